@@ -1,0 +1,57 @@
+// A TCP client socket with delegate callbacks on the main loop.
+//
+// - connectToHost returns false only when the attempt cannot start (no host
+//   text, an empty host, or an attempt or connection already there); then no
+//   callback follows. Otherwise exactly one of socketDidConnect (open) or
+//   socketDidDisconnect (refused, unreachable, not resolved, nothing within the
+//   time-out) follows.
+// - writeData and readData are queued in call order. One read returns every
+//   byte that has arrived (at least one). Bytes that arrive while no read is
+//   queued wait for the next read. A write or read that does not complete
+//   within its time-out closes the connection (socketDidDisconnect). An open
+//   connection with nothing pending has no time-out.
+// - disconnect closes at once and delivers socketDidDisconnect before it
+//   returns. A peer close or a stream error closes with the callback too.
+// - Every callback arrives on the main loop, never from inside a call of the
+//   caller except disconnect's.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace net {
+
+class TcpSocket;
+
+class TcpSocketDelegate {
+public:
+    virtual ~TcpSocketDelegate() = default;
+    virtual void socketDidConnectToHost(TcpSocket* socket, const QString& host, uint16_t port) = 0;
+    virtual void socketDidReadData(TcpSocket* socket, const QByteArray& data, long tag) = 0;
+    virtual void socketDidDisconnect(TcpSocket* socket, const QString& error) = 0;
+};
+
+class TcpSocket {
+public:
+    explicit TcpSocket(TcpSocketDelegate* delegate);  // delegate not owned
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    bool connectToHost(const std::optional<QString>& host, uint16_t port, double timeoutSeconds,
+                       QString* error = nullptr);
+    bool isConnected() const;
+    bool isConnecting() const;
+    void writeData(const QByteArray& data, double timeoutSeconds, long tag);
+    void readData(double timeoutSeconds, long tag);
+    void disconnect();
+
+private:
+    struct Impl;
+    Impl* d_;
+};
+
+}  // namespace net

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// A spinner over a whole view that takes all touches while shown.
+class BusyOverlay : public View {
+    Q_OBJECT
+public:
+    // Creates the overlay over view (covering its bounds, on top of its
+    // subviews, following its size) and shows it. The returned overlay is held
+    // by view.
+    static BusyOverlay* showAddedTo(View* view, bool animated);
+
+protected:
+    explicit BusyOverlay(Rect frame);
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int phase_ = 0;
+    int timer_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+// A picker of one or more spinning components (wheels) of text rows.
+#pragma once
+
+#include <QString>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class PickerView;
+
+class PickerViewDataSource {
+public:
+    virtual ~PickerViewDataSource() = default;
+    virtual int numberOfComponentsInPickerView(PickerView* picker) = 0;
+    virtual int numberOfRowsInComponent(PickerView* picker, int component) = 0;
+};
+
+class PickerViewDelegate {
+public:
+    virtual ~PickerViewDelegate() = default;
+    virtual QString titleForRow(PickerView* picker, int row, int component) = 0;
+    virtual void didSelectRow(PickerView* picker, int row, int component) = 0;
+};
+
+class PickerView : public View {
+    Q_OBJECT
+public:
+    explicit PickerView(Rect frame = {});
+    ~PickerView() override;
+    void setDataSource(PickerViewDataSource* dataSource);  // not owned
+    void setDelegate(PickerViewDelegate* delegate);        // not owned
+    void setShowsSelectionIndicator(bool shows);
+    bool showsSelectionIndicator() const;
+    void setAutoresizingMask(int mask);
+    void reloadAllComponents();
+    void reloadComponent(int component);   // asks the data source and delegate anew
+    // Turns the wheel; the delegate is not told (as on the phone platform).
+    void selectRow(int row, int component, bool animated);
+    int selectedRowInComponent(int component) const;
+    int numberOfRowsInComponent(int component) const;  // as last loaded
+    QString titleForRow(int row, int component) const;  // as last loaded
+    // What a user's turn of the wheel to row does: selects it and tells the delegate.
+    void selectRowByUser(int row, int component);
+
+private:
+    struct Impl;
+    Impl* d_;
+};
+
+}  // namespace ui

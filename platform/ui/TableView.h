@@ -1,0 +1,100 @@
+// A grouped table view: sections of rows built by a data source, shown in a
+// scrolling area. The table keeps no content of its own: reloadData asks the
+// data source and the delegate anew and rebuilds every row and header view.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+class QScrollArea;
+
+namespace ui {
+
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    bool operator==(const IndexPath&) const = default;
+};
+
+enum CellSelectionStyle { CellSelectionNone = 0, CellSelectionBlue = 1, CellSelectionGray = 2 };
+
+// A row. Grouped cells are inset 10 points on each side (300 points wide on the
+// 320-point screen). Subviews added with addSubview lie above the text label.
+class TableViewCell : public View {
+    Q_OBJECT
+public:
+    TableViewCell(int style, const QString& reuseIdentifier);
+    Label* textLabel();                 // left, system font bold 17, transparent by default
+    QString reuseIdentifier() const;
+    void setSelectionStyle(int style);
+    int selectionStyle() const;
+    // Replaces the grouped cell's rounded fill (null: the default fill). The
+    // cell takes ownership.
+    void setBackgroundView(View* view);
+    View* backgroundView() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Label* textLabel_;
+    View* backgroundView_ = nullptr;
+    QString reuseId_;
+    int selectionStyle_ = CellSelectionBlue;
+};
+
+class TableView;
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView* tableView) = 0;
+    virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
+    // A new cell; the table takes ownership.
+    virtual TableViewCell* cellForRowAtIndexPath(TableView* tableView, IndexPath indexPath) = 0;
+    virtual QString titleForHeaderInSection(TableView* tableView, int section) = 0;
+};
+
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+    // A header view replaces the title (null: the title shows). The table takes ownership.
+    virtual View* viewForHeaderInSection(TableView* tableView, int section) = 0;
+    virtual double heightForRowAtIndexPath(TableView* tableView, IndexPath indexPath) = 0;
+    virtual void didSelectRowAtIndexPath(TableView* tableView, IndexPath indexPath) = 0;
+};
+
+enum class TableViewStyle { Plain, Grouped };
+
+class TableView : public View {
+    Q_OBJECT
+public:
+    TableView(Rect frame, TableViewStyle style);
+    ~TableView() override;
+    void setDataSource(TableViewDataSource* dataSource);  // not owned
+    void setDelegate(TableViewDelegate* delegate);        // not owned
+    void reloadData();
+    // Reuse queue: this table never keeps cells for reuse, so this gives null.
+    TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
+
+    // What is on screen now (after the last reload); for the screens and tests.
+    int numberOfSections() const;
+    int numberOfRowsInSection(int section) const;
+    TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;  // null when absent
+    View* headerViewForSection(int section) const;                    // null when a title shows
+    QString headerTitleForSection(int section) const;
+    Rect rectForRowAtIndexPath(IndexPath indexPath) const;            // in content coordinates
+    // A user's tap on a row: the delegate hears didSelectRowAtIndexPath.
+    void selectRowByUser(IndexPath indexPath);
+    void scrollToRow(IndexPath indexPath);
+
+private:
+    struct Impl;
+    Impl* d_;
+};
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+// The phone's screen as one top-level window of 320 x 480 points: a 20-point
+// status bar, then the application area. Holds the alerts and the busy
+// overlays above everything.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class Window : public View {
+    Q_OBJECT
+public:
+    explicit Window(Rect frame = screenBounds());
+    ~Window() override;
+
+    void makeKeyAndVisible();
+    static Window* keyWindow();
+    // The layer above the application area that alerts are put into.
+    View* alertLayer();
+    // Writes what the window shows to a PNG (at scale 2 by default).
+    bool grabToPng(const QString& path, double scale = 2.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    View* alertLayer_ = nullptr;
+};
+
+}  // namespace ui
