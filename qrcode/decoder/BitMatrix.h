@@ -2,6 +2,7 @@
 // module grid (true = dark module).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -47,6 +47,13 @@ std::optional<FormatInfo> decodeFormatBits(uint32_t bits15);
 // the nearest valid word within distance 3, or nothing.
 std::optional<int> decodeVersionBits(uint32_t bits18);
 
+// The version information of a grid (square, 45..177 modules, oriented as
+// for decodeGrid): the better of its two copies, nothing when neither lies
+// within distance 3 of a valid word or the grid is smaller than version 7.
+// decodeGrid itself takes the version from the grid's size; this tells a
+// caller which size to sample when the two disagree.
+std::optional<int> readVersionInfo(const BitMatrix& modules);
+
 // The bit-stream parser alone, on the data codewords of a code of a version
 // (after correction and de-interleaving). Fills segments and the structured
 // append header of out; false when the stream is malformed.
