@@ -1,12 +1,8 @@
-// Placeholder until the main screen lands.
-#include <QApplication>
-#include <QLabel>
+// scanpad's entry point: the application loop with AppDelegate as delegate.
+#include "app/AppDelegate.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label("scanpad");
-    label.resize(320, 480);
-    label.show();
-    return app.exec();
+    return ui::applicationMain(argc, argv, [] { return std::make_unique<AppDelegate>(); });
 }

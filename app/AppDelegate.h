@@ -1,0 +1,40 @@
+// The application delegate: builds the window and the navigation stack whose
+// root is the main screen at launch, and has the main screen write the
+// settings files at every entry into the background.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+class BarcodeViewController;
+
+class AppDelegate : public ui::ApplicationDelegate {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationWillResignActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidBecomeActive() override;
+    void applicationWillTerminate() override;
+
+    ui::Window* window() const { return window_.get(); }
+    void setWindow(std::unique_ptr<ui::Window> window) { window_ = std::move(window); }
+    BarcodeViewController* barcode() const { return barcode_; }
+    void setBarcode(BarcodeViewController* barcode) { barcode_ = barcode; }
+    // The navigation controller made at launch (referenced by no property of
+    // the phone app; kept here because something must hold it).
+    ui::NavigationController* navigationController() const { return navigation_.get(); }
+
+private:
+    // Declared before the window so that the window goes first on teardown
+    // (it holds the navigation view... which the controller owns; see .cpp).
+    std::shared_ptr<ui::NavigationController> navigation_;
+    std::unique_ptr<ui::Window> window_;
+    BarcodeViewController* barcode_ = nullptr;  // not owned: the navigation controller holds it
+};

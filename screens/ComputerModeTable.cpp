@@ -1,0 +1,184 @@
+// The computer-mode table linkTView: the receiver's address and port, the
+// parameter list with the loop switch, the current-settings text, the resend
+// header and the footer; and saveMethod, the address editor's result.
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Resources.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/BarcodeViewController.h"
+#include "screens/URLViewController.h"
+#include "settings/SystemSettings.h"
+
+namespace {
+
+constexpr double kRowHeight = 35;
+
+double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box)
+{
+    if (!text) {
+        return 0;
+    }
+    return ui::measureTextHeight(*text, 16, box.width, box.height);
+}
+
+}  // namespace
+
+int BarcodeViewController::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
+{
+    return 4;
+}
+
+int BarcodeViewController::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
+{
+    switch (section) {
+    case 0: return static_cast<int>(tcpSection.size());
+    case 1: return static_cast<int>(contentArray.size()) + 1;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+QString BarcodeViewController::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
+{
+    switch (section) {
+    case 0: return QStringLiteral("");
+    case 1: return QStringLiteral("以下参数按照你添加的顺序传送");
+    case 2: return QStringLiteral("当前设置内容");
+    case 3: return QStringLiteral("重新传送");
+    default: return QString();
+    }
+}
+
+ui::View* BarcodeViewController::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)
+{
+    if (section != 3) {
+        return nullptr;
+    }
+    auto* header = new ui::View({0, 0, 320, 40});
+    header->setUserInteractionEnabled(true);
+    auto* button = new ui::Button({160, -5, 150, 32});
+    button->setBackgroundImage(foundation::imageNamed("重新传送上一次数据.png"));
+    button->addTarget(ui::ControlEvent::TouchUpInside, [this] { sendTcpSocketData(); });
+    sendAgainBtn = button;
+    header->addSubview(button);
+    return header;
+}
+
+ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath)
+{
+    ui::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier("myCell");
+    if (!cell) {
+        cell = new ui::TableViewCell(0, "Cell");
+        cell->setSelectionStyle(ui::CellSelectionNone);
+    }
+    cell->setBackgroundColor(ui::Color::gray());
+
+    const int row = indexPath.row;
+    switch (indexPath.section) {
+    case 0: {
+        if (row < tcpSection.size()) {
+            cell->textLabel()->setText(tcpSection.at(row));
+        }
+        cell->textLabel()->setBackgroundColor(ui::Color::gray());
+        auto* value = new ui::Label({130, 5, 160, 27});
+        const std::optional<QString>& field = row == 0 ? ipStr : currPort;
+        if (field) {
+            value->setText(*field);
+        } else {
+            value->setText(row == 0 ? QStringLiteral("请输入IP地址") : QStringLiteral("请输入端口号"));
+        }
+        cell->addSubview(value);
+        break;
+    }
+    case 1: {
+        if (row < contentArray.size()) {
+            cell->textLabel()->setText(contentArray.at(row));
+        } else {
+            cell->textLabel()->setText(QStringLiteral("是否循环发送"));
+            switchView->setOn(repeat == 1);
+            switchView->setEnabled(switchEnable());
+            cell->addSubview(switchView.get());
+        }
+        break;
+    }
+    case 2: {
+        const double h = currentSettingsTextHeight(infos, maximumLabelSize);
+        auto* label = new ui::Label({15, 2, 290, h});
+        label->setFontSize(16);
+        label->setBackgroundColor(ui::Color::clear());
+        label->setNumberOfLines(0);
+        label->setText(infos ? *infos : QString());
+        cell->addSubview(label);
+        break;
+    }
+    case 3: {
+        auto* background = new ui::View();
+        cell->setBackgroundView(background);
+        cell->setBackgroundColor(ui::Color::clear());
+        if (row == 0) {
+            auto* footer = new ui::Label({10, 5, 320, 30});
+            footer->setBackgroundColor(ui::Color::clear());
+            footer->setText(settings::systemSettings().footerText);
+            background->addSubview(footer);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
+double BarcodeViewController::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+{
+    if (indexPath.section == 2) {
+        return std::max(currentSettingsTextHeight(infos, maximumLabelSize) + 16, kRowHeight);
+    }
+    return kRowHeight;
+}
+
+void BarcodeViewController::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+{
+    if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row > 1) {
+        return;
+    }
+    const int row = indexPath.row;
+    auto editor = std::make_shared<URLViewController>();
+    editor->delegate = this;
+    editor->whichOne = static_cast<uint32_t>(row);
+    editor->keyboard = 1;
+    if (navigationController()) {
+        navigationController()->pushViewController(editor, true);
+    } else {
+        editor->view();
+    }
+    if (row == 1 && currPort) {
+        foundation::log("---------------change currPort");
+        editor->textView->setText(*currPort);
+    } else if (row == 0 && ipStr) {
+        foundation::log("---------------change currRo");
+        editor->textView->setText(*ipStr);
+    }
+}
+
+void BarcodeViewController::saveMethod(uint32_t whichOne, const QString& saveData)
+{
+    switch (whichOne) {
+    case 0:
+        ipStr = saveData;
+        linkTView->reloadData();
+        break;
+    case 1:
+        currPort = saveData;
+        linkTView->reloadData();
+        break;
+    case 3:
+        httpTView->setIpStr(saveData);
+        httpTView->setInfo(saveData);
+        httpTView->httpTableView()->reloadData();
+        break;
+    default:
+        break;
+    }
+}

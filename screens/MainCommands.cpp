@@ -1,0 +1,112 @@
+// The main screen's commands: the mode buttons, clear, help, add, the
+// computer-mode loop switch and its enabling rule, the web target-address row.
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Resources.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/BarcodeViewController.h"
+#include "screens/URLViewController.h"
+#include "settings/SystemSettings.h"
+
+namespace {
+
+bool holdsCapturedKind(const QStringList& list)
+{
+    for (const QString& entry : list) {
+        if (entry == QStringLiteral("拍摄条码") || entry == QStringLiteral("手动数据")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void BarcodeViewController::tcpMethod(ui::Control* sender)
+{
+    const int tag = sender ? sender->tag() : 0;
+    if (tag == 1) {
+        isTcpOrHttp = 1;
+        view()->bringSubviewToFront(linkTView);
+        tcpButton->setBackgroundImage(foundation::imageNamed("传送到电脑正常.png"));
+        httpButton->setBackgroundImage(foundation::imageNamed("传送到网页按下.png"));
+    } else if (tag == 2) {
+        isTcpOrHttp = 0;
+        view()->addSubview(httpTView);
+        tcpButton->setBackgroundImage(foundation::imageNamed("传送到电脑按下.png"));
+        httpButton->setBackgroundImage(foundation::imageNamed("传送到网页正常.png"));
+    } else {
+        return;
+    }
+    datePicker->reloadComponent(0);
+    datePicker->selectRow(0, 0, false);
+    currRow = 0;
+    if (tag == 1) {
+        linkTView->reloadData();
+    } else {
+        httpTView->httpTableView()->reloadData();
+    }
+}
+
+void BarcodeViewController::setAgain()
+{
+    socketLink = 0;
+    if (isTcpOrHttp == 1) {
+        whichStep = 0;
+        messArray.clear();
+        fixTextArray.clear();
+        contentArray.clear();
+        ++computerListGeneration;
+        infos.reset();
+        repeat = 0;
+        linkTView->reloadData();
+    } else {
+        httpTView->messArray().clear();
+        httpTView->fixTextArray().clear();
+        httpTView->contentArray().clear();
+        ++webListGeneration;
+        httpTView->setInfo(httpTView->ipStr());
+        httpTView->repeat = 0;
+        httpTView->httpTableView()->reloadData();
+    }
+    if (tcpSocket && tcpSocket->isConnected()) {
+        tcpSocket->disconnect();
+    }
+}
+
+void BarcodeViewController::help()
+{
+    // TODO(screens): push the in-app web page on the help address once
+    // screens/WebViewController.h is there.
+    foundation::log("---%s", __func__);
+}
+
+void BarcodeViewController::addCellMethod(ui::Control* /*sender*/)
+{
+    showPickerView();
+    view()->bringSubviewToFront(pickerView);
+}
+
+void BarcodeViewController::switchAction(ui::Control* sender)
+{
+    auto* sw = dynamic_cast<ui::Switch*>(sender);
+    repeat = (sw && sw->isOn()) ? 1 : 0;
+}
+
+bool BarcodeViewController::switchEnable()
+{
+    return holdsCapturedKind(contentArray);
+}
+
+void BarcodeViewController::clickHttpMethod()
+{
+    auto editor = std::make_shared<URLViewController>();
+    editor->delegate = this;
+    editor->whichOne = 3;
+    if (navigationController()) {
+        navigationController()->pushViewController(editor, true);
+    } else {
+        editor->view();
+    }
+    const std::optional<QString>& base = httpTView->ipStr();
+    editor->textView->setText(base ? *base : settings::systemSettings().defaultWebAddress);
+}

@@ -1,0 +1,198 @@
+// The web-mode settings view: its grouped table, cells, two switches and
+// resend header.
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Resources.h"
+#include "platform/ui/Label.h"
+#include "screens/MyHttpTableView.h"
+#include "settings/SystemSettings.h"
+
+namespace {
+
+constexpr double kRowHeight = 35;
+
+}  // namespace
+
+MyHttpTableView::MyHttpTableView(ui::Rect frame) : ui::View(frame)
+{
+    httpTableView_ = new ui::TableView({0, 0, frame.width, frame.height}, ui::TableViewStyle::Grouped);
+    httpTableView_->setDelegate(this);
+    httpTableView_->setDataSource(this);
+    addSubview(httpTableView_);
+
+    httpSection_ = QStringList{QStringLiteral("目标网址")};
+    httpArray_ = QStringList{QStringLiteral("拍摄条码"), QStringLiteral("固定数据"), QStringLiteral("手动数据")};
+
+    switchView_ = std::make_unique<ui::Switch>(ui::Rect{213, 6, 100, 28});
+    switchView_->setKeptByOwner(true);
+    switchView_->setOn(repeat == 1);
+    switchView_->addTarget(ui::ControlEvent::ValueChanged,
+                           [this](ui::Control* sender) { switchAction(static_cast<ui::Switch*>(sender)); });
+
+    switchWeb_ = std::make_unique<ui::Switch>(ui::Rect{213, 6, 100, 28});
+    switchWeb_->setKeptByOwner(true);
+    switchWeb_->setOn(true);
+    switchWeb_->addTarget(ui::ControlEvent::ValueChanged,
+                          [this](ui::Control* sender) { switchWebAction(static_cast<ui::Switch*>(sender)); });
+
+    maximumLabelSize_ = {290, 460};
+}
+
+MyHttpTableView::~MyHttpTableView()
+{
+    // The switches are ours: take them out of the cells before the table goes.
+    if (switchView_) {
+        switchView_->removeFromSuperview();
+    }
+    if (switchWeb_) {
+        switchWeb_->removeFromSuperview();
+    }
+    switchView_.reset();
+    switchWeb_.reset();
+}
+
+bool MyHttpTableView::switchEnable() const
+{
+    return std::any_of(contentArray_.begin(), contentArray_.end(), [](const QString& entry) {
+        return entry == QStringLiteral("拍摄条码") || entry == QStringLiteral("手动数据");
+    });
+}
+
+int MyHttpTableView::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
+{
+    return 4;
+}
+
+int MyHttpTableView::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
+{
+    switch (section) {
+    case 0: return static_cast<int>(httpSection_.size());
+    case 1: return static_cast<int>(contentArray_.size()) + 2;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+QString MyHttpTableView::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
+{
+    switch (section) {
+    case 1: return QStringLiteral("以下参数按照你添加的顺序传送");
+    case 2: return QStringLiteral("当前设置内容");
+    case 3: return QStringLiteral("重新传送");
+    default: return QStringLiteral("");
+    }
+}
+
+ui::View* MyHttpTableView::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)
+{
+    if (section != 3) {
+        return nullptr;
+    }
+    auto* header = new ui::View({0, 0, 320, 35});
+    header->setUserInteractionEnabled(true);
+    auto* button = new ui::Button({160, -5, 150, 32});
+    button->setBackgroundImage(foundation::imageNamed("重新传送上一次数据.png"));
+    button->addTarget(ui::ControlEvent::TouchUpInside, [this] { sendDataAgain(); });
+    sendDataAgainBtn_ = button;
+    header->addSubview(button);
+    return header;
+}
+
+ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+{
+    auto* cell = new ui::TableViewCell(0, "Cell");
+    cell->setSelectionStyle(ui::CellSelectionNone);
+    cell->setBackgroundColor(ui::Color::gray());
+
+    const int row = indexPath.row;
+    const int n = static_cast<int>(contentArray_.size());
+    switch (indexPath.section) {
+    case 0:
+        if (row == 0) {
+            cell->textLabel()->setText(httpSection_.value(0));
+            auto* value = new ui::Label({100, 5, 195, 27});
+            value->setText(ipStr_ ? *ipStr_ : QStringLiteral("http://"));
+            cell->addSubview(value);
+        }
+        break;
+    case 1:
+        if (row < n) {
+            cell->textLabel()->setText(contentArray_.at(row));
+        } else if (row == n) {
+            cell->textLabel()->setText(QStringLiteral("是否循环发送"));
+            switchView_->setOn(repeat == 1);
+            switchView_->setEnabled(switchEnable());
+            cell->addSubview(switchView_.get());
+        } else if (row == n + 1) {
+            cell->textLabel()->setText(QStringLiteral("是否自动打开网页"));
+            cell->addSubview(switchWeb_.get());
+        }
+        break;
+    case 2: {
+        const double h = info_ ? ui::measureTextHeight(*info_, 16, maximumLabelSize_.width, maximumLabelSize_.height) : 0;
+        auto* label = new ui::Label({15, 2, 290, h});
+        label->setFontSize(16);
+        label->setBackgroundColor(ui::Color::clear());
+        label->setNumberOfLines(0);
+        label->setText(info_ ? *info_ : QString());
+        foundation::log("info = %s", info_ ? info_->toUtf8().constData() : "(null)");
+        cell->addSubview(label);
+        break;
+    }
+    case 3: {
+        auto* background = new ui::View();
+        cell->setBackgroundView(background);
+        cell->setBackgroundColor(ui::Color::clear());
+        if (row == 0) {
+            auto* footer = new ui::Label({10, 5, 320, 30});
+            footer->setBackgroundColor(ui::Color::clear());
+            footer->setText(settings::systemSettings().footerText);
+            background->addSubview(footer);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
+double MyHttpTableView::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+{
+    if (indexPath.section == 2) {
+        const double h = info_ ? ui::measureTextHeight(*info_, 16, maximumLabelSize_.width, maximumLabelSize_.height) : 0;
+        return std::max(h + 16, kRowHeight);
+    }
+    return kRowHeight;
+}
+
+void MyHttpTableView::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+{
+    if (indexPath.section == 0 && indexPath.row == 0 && clickDelegate_) {
+        clickDelegate_->clickHttpMethod();
+    }
+}
+
+void MyHttpTableView::sendDataAgain()
+{
+    if (clickDelegate_) {
+        clickDelegate_->sendHttpData();
+    }
+}
+
+void MyHttpTableView::switchAction(ui::Switch* sender)
+{
+    repeat = (sender && sender->isOn()) ? 1 : 0;
+    foundation::log("------UISwitch--%d", static_cast<int>(repeat));
+}
+
+void MyHttpTableView::switchWebAction(ui::Switch* sender)
+{
+    if (sender && sender->isOn()) {
+        foundation::log("开启自动打开网页功能");
+    } else {
+        foundation::log("关闭自动打开网页功能");
+    }
+}
