@@ -174,17 +174,26 @@ public:
 
     // --- walk bookkeeping of our own (see StepRunner.cpp): every start bumps
     // walkId; a reader result, prompt button or manual continuation that
-    // belongs to an earlier walk is dropped.
+    // belongs to an earlier walk is dropped. A wait also remembers the mode and
+    // that mode's list generation when it began: a continuation after either
+    // changed ends the walk without appending.
     uint64_t walkId = 0;
-    struct PendingManual {
+    struct PendingManual {  // one wait of a walk (reader, or the pause after a manual entry)
         uint64_t walkId = 0;
         int8_t mode = 0;
         uint64_t listGeneration = 0;
     };
     std::optional<PendingManual> pendingManual;  // between a confirmed manual entry and its continuation
-    uint64_t promptWalkId = 0;                   // the walk the open manual-data prompt belongs to
+    std::optional<PendingManual> readerWait;     // the walk waits at the camera reader
+    uint64_t promptWalkId = 0;                   // the walk the open manual-data prompt belongs to (0: none)
     uint64_t computerListGeneration = 0;         // bumped by every change of the computer-mode list
     uint64_t webListGeneration = 0;              // bumped by every change of the web-mode list
-    bool deliveryRunning = false;                // a delivery is under way (TCP or HTTP)
-    bool walkWaiting() const;                    // a reader, prompt or pause of a walk is pending
+    // A delivery is under way: set by run when it hands a walk to linkSocket /
+    // linkHttp; cleared by the delivery when it ends (TCP: a reply, a refusal,
+    // a disconnect or a connect that cannot start; web: either request callback).
+    bool deliveryRunning = false;
+    bool walkWaiting() const;                    // a reader, prompt or pause of the current walk is pending
+    PendingManual waitMark() const;              // the current walk, mode and list generation
+    bool waitStillCurrent(const PendingManual& mark) const;  // same walk, mode and list as when it began
+    void endWalk(const char* reason);            // drops every wait of the current walk, logs why
 };

@@ -1,0 +1,172 @@
+// The walk: a start resets both modes' counters and captured values, then
+// run takes the current mode's parameters one by one until the list is done
+// and hands the values to the mode's delivery.
+//
+// Walk identity: every start that passes the guard bumps walkId and ends the
+// earlier walk. What an earlier walk left pending (a reader result, a manual
+// prompt's buttons, the delayed manual continuation) is dropped when it
+// arrives. A wait also remembers the mode and that mode's list generation; a
+// continuation after either changed ends the walk without appending.
+#include "screens/BarcodeViewController.h"
+
+#include "delivery/DataLineFormat.h"
+#include "platform/foundation/Log.h"
+
+int32_t whichStep = 0;
+int32_t fixCount = 0;
+
+namespace {
+
+const QString kNoParameterMessage = QStringLiteral("亲，请先点击‘添加参数’添加一个");
+
+}  // namespace
+
+void BarcodeViewController::setMethod()
+{
+    const bool computer = isTcpOrHttp == 1;
+    const std::optional<QString>* address = nullptr;
+    const QStringList* list = nullptr;
+    if (computer) {
+        address = &ipStr;
+        list = &contentArray;
+    } else if (httpTView) {
+        address = &httpTView->ipStr();
+        list = &httpTView->contentArray();
+    }
+    if (!address || !address->has_value() || (*address)->isEmpty() || list->isEmpty()) {
+        auto* alert = new ui::AlertView(QStringLiteral("消息提示"), kNoParameterMessage, nullptr,
+                                        QStringLiteral("确定"), {});
+        alert->show();
+        return;
+    }
+
+    // A new walk: whatever the earlier one still waits for is dropped.
+    ++walkId;
+    pendingManual.reset();
+    readerWait.reset();
+    promptWalkId = 0;
+
+    whichStep = 0;
+    if (httpTView) {
+        httpTView->setWhichStep(0);
+    }
+    fixCount = 0;
+    if (httpTView) {
+        httpTView->setFixCount(0);
+    }
+    messArray.clear();
+    if (httpTView) {
+        httpTView->messArray().clear();
+    }
+    run();
+}
+
+void BarcodeViewController::run()
+{
+    // Fixed and key parameters go on at once, within this call; the loop takes
+    // them one after the other without growing the stack.
+    for (;;) {
+        const bool computer = isTcpOrHttp == 1;
+        if (!computer && !httpTView) {
+            endWalk("no web-mode settings view");
+            return;
+        }
+        const QStringList& list = computer ? contentArray : httpTView->contentArray();
+        QStringList& values = computer ? messArray : httpTView->messArray();
+        QMap<QString, QString>& fixedTexts = computer ? fixTextArray : httpTView->fixTextArray();
+        const qint64 step = computer ? qint64(whichStep) : qint64(httpTView->whichStep());
+
+        if (step < 0 || step >= list.size()) {
+            if (step == list.size() && values.size() == list.size()) {
+                deliveryRunning = true;
+                if (computer) {
+                    linkSocket();
+                } else {
+                    linkHttp();
+                }
+            } else {
+                foundation::log("---%s: step %lld, %lld parameters, %lld values: out of step, walk ended",
+                                __func__, static_cast<long long>(step), static_cast<long long>(list.size()),
+                                static_cast<long long>(values.size()));
+                endWalk("out of step");
+            }
+            return;
+        }
+        if (values.size() != step) {
+            foundation::log("---%s: %lld values before parameter %lld: out of step, walk ended", __func__,
+                            static_cast<long long>(values.size()), static_cast<long long>(step));
+            endWalk("out of step");
+            return;
+        }
+
+        const QString parameter = list[step];
+        if (computer) {
+            whichStep = int32_t(step + 1);
+        } else {
+            httpTView->setWhichStep(uint32_t(step + 1));
+        }
+
+        if (parameter == dataline::kScan) {
+            showZBarReader();
+            return;
+        }
+        if (parameter == dataline::kManual) {
+            showAlertView(0);
+            return;
+        }
+        if (parameter == dataline::kFixed) {
+            QString key;
+            if (computer) {
+                ++fixCount;
+                key = QString::number(fixCount);
+            } else {
+                httpTView->setFixCount(httpTView->fixCount() + 1);
+                key = QString::number(httpTView->fixCount());
+            }
+            const auto found = fixedTexts.constFind(key);
+            if (found != fixedTexts.constEnd()) {
+                values.append(*found);
+            } else {
+                foundation::log("---%s: no fixed text stored under \"%s\", the empty text goes instead", __func__,
+                                qUtf8Printable(key));
+                values.append(QString());
+            }
+            continue;
+        }
+        values.append(parameter);
+    }
+}
+
+bool BarcodeViewController::walkWaiting() const
+{
+    if (walkId == 0) {
+        return false;
+    }
+    return (readerWait && readerWait->walkId == walkId) || promptWalkId == walkId
+           || (pendingManual && pendingManual->walkId == walkId);
+}
+
+BarcodeViewController::PendingManual BarcodeViewController::waitMark() const
+{
+    PendingManual mark;
+    mark.walkId = walkId;
+    mark.mode = isTcpOrHttp;
+    mark.listGeneration = isTcpOrHttp == 1 ? computerListGeneration : webListGeneration;
+    return mark;
+}
+
+bool BarcodeViewController::waitStillCurrent(const PendingManual& mark) const
+{
+    if (mark.walkId == 0 || mark.walkId != walkId || mark.mode != isTcpOrHttp) {
+        return false;
+    }
+    return mark.listGeneration == (isTcpOrHttp == 1 ? computerListGeneration : webListGeneration);
+}
+
+void BarcodeViewController::endWalk(const char* reason)
+{
+    foundation::log("---%s: %s", __func__, reason);
+    pendingManual.reset();
+    readerWait.reset();
+    promptWalkId = 0;
+}
