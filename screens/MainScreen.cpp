@@ -7,11 +7,6 @@
 #include "platform/ui/NavigationController.h"
 #include "screens/BarcodeViewController.h"
 
-// The computer-mode step index and fixed-data counter (one pair for the whole
-// program).
-int32_t whichStep = 0;
-int32_t fixCount = 0;
-
 namespace {
 
 ui::Button* makeImageButton(ui::Rect frame, const char* picture)
