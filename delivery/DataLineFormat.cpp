@@ -1,10 +1,15 @@
 #include "delivery/DataLineFormat.h"
 
-#include <iterator>
-
 namespace dataline {
 
 namespace {
+
+// The fifteen plain keys carry the Windows virtual-key codes; the five
+// combinations carry the receiver's own numbers.
+struct KeyCodeEntry {
+    const char* name;
+    unsigned code;
+};
 
 const KeyCodeEntry kKeyCodes[] = {
     {"ESC", 27},      {"BACKSPASE", 8}, {"TAB", 9},     {"SPACE", 32},    {"ENTER", 13},
@@ -40,14 +45,6 @@ unsigned keyCode(const QString& keyName)
         }
     }
     return 0;
-}
-
-const KeyCodeEntry* keyCodeTable(int* count)
-{
-    if (count) {
-        *count = int(std::size(kKeyCodes));
-    }
-    return kKeyCodes;
 }
 
 std::optional<QString> buildDataLine(const QStringList& parameters, const QStringList& values)

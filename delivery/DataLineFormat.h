@@ -25,13 +25,6 @@ QString escapeDataText(const QString& text);
 // any other text.
 unsigned keyCode(const QString& keyName);
 
-// The twenty key names with their codes, in lookup order.
-struct KeyCodeEntry {
-    const char* name;
-    unsigned code;
-};
-const KeyCodeEntry* keyCodeTable(int* count);
-
 // The data line for a parameter list and its captured values, CR LF included.
 // nullopt when the two lists are not of the same length: a line is never
 // built from values out of step with their parameters.

@@ -44,6 +44,7 @@ void BarcodeViewController::showAlertView(unsigned tag)
         alert->setProperty(kGenerationProperty, QVariant::fromValue<qulonglong>(mark.listGeneration));
         promptWalkId = mark.walkId;
     }
+    textView->setHidden(false);  // an alert that went gave it back hidden
     alert->addSubview(textView.get());
     alert->show();
     // The box takes the keyboard once it stands in the shown alert.

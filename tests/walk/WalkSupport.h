@@ -1,0 +1,99 @@
+// Helpers of the walk tests: the main screen launched by the harness, with
+// each mode's set given directly, and a receiver address on which nothing
+// listens (loopback only).
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/AlertView.h"
+#include "support/AppHarness.h"
+
+namespace walktest {
+
+// A loopback port that nothing listens on (taken, then given back).
+inline QString unusedLocalPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        return QStringLiteral("9");
+    }
+    const quint16 port = server.serverPort();
+    server.close();
+    return QString::number(port);
+}
+
+// The alert on screen with this title, the newest first; null when none.
+inline ui::AlertView* alertTitled(const QString& title)
+{
+    const std::vector<ui::AlertView*> alerts = ui::AlertView::visibleAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        if ((*it)->title() == title) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+inline int countAlertsTitled(const QString& title)
+{
+    int n = 0;
+    for (ui::AlertView* alert : ui::AlertView::visibleAlerts()) {
+        n += alert->title() == title ? 1 : 0;
+    }
+    return n;
+}
+
+inline bool isInside(ui::View* view, ui::View* container)
+{
+    for (ui::View* v = view; v; v = v->superview()) {
+        if (v == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class WalkFixture : public ::testing::Test {
+protected:
+    testsupport::AppHarness app;
+    BarcodeViewController& s = app.screen();
+
+    void advance(double seconds) { foundation::Scheduler::main().advance(seconds); }
+
+    void computerSet(const QStringList& list, const QMap<QString, QString>& fixed = {})
+    {
+        s.isTcpOrHttp = 1;
+        s.ipStr = QStringLiteral("127.0.0.1");
+        s.currPort = unusedLocalPort();
+        s.contentArray = list;
+        s.fixTextArray = fixed;
+        ++s.computerListGeneration;
+    }
+
+    void webSet(const QStringList& list, const QMap<QString, QString>& fixed = {})
+    {
+        app.chooseWebMode();
+        MyHttpTableView& web = app.web();
+        web.setIpStr(QStringLiteral("http://127.0.0.1:%1/find?q=").arg(unusedLocalPort()));
+        web.setContentArray(list);
+        web.setFixTextArray(fixed);
+        ++s.webListGeneration;
+    }
+
+    ui::AlertView* manualPrompt() const { return alertTitled(QStringLiteral("请输入手动数据")); }
+
+    // Types into the shared box and presses "确定录入" of the newest manual prompt.
+    void confirmManual(const QString& text)
+    {
+        ui::AlertView* prompt = manualPrompt();
+        ASSERT_NE(prompt, nullptr);
+        s.textView->setText(text);
+        prompt->pressButtonAtIndex(1);
+    }
+};
+
+}  // namespace walktest
