@@ -69,7 +69,7 @@ std::vector<uint32_t> buildPlacementOrder(int version, const BitMatrix& function
             for (int dx = 0; dx < 2; ++dx) {
                 const int x = right - dx;
                 if (!function.get(x, y))
-                    order.push_back(uint32_t(y) * uint32_t(size) + uint32_t(x));
+                    order.push_back(uint32_t(y) << 8 | uint32_t(x));
             }
         }
         upward = !upward;
@@ -113,8 +113,8 @@ std::vector<uint8_t> readCodewords(const BitMatrix& grid, int version, int mask)
         uint32_t byte = 0;
         for (size_t b = 0; b < 8; ++b) {
             const uint32_t at = order[8 * k + b];
-            const int x = int(at % uint32_t(size));
-            const int y = int(at / uint32_t(size));
+            const int x = int(at & 0xFF);
+            const int y = int(at >> 8);
             const bool dark = grid.get(x, y) != maskApplies(mask, y, x);
             byte = (byte << 1) | (dark ? 1u : 0u);
         }

@@ -16,7 +16,7 @@ namespace qr {
 const BitMatrix& functionModules(int version);
 
 // The data modules of a version's symbol in placement order, each as
-// y * size + x: codeword k takes entries 8k..8k+7, most significant bit first.
+// (y << 8) | x: codeword k takes entries 8k..8k+7, most significant bit first.
 // Holds every module that is no function module, remainder bits included.
 const std::vector<uint32_t>& placementOrder(int version);
 

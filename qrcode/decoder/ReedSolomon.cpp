@@ -46,6 +46,23 @@ struct Field {
 
 constexpr Field kField;
 
+// Products of all pairs, for the syndromes: the inner loop of every decode.
+struct ProductTable {
+    std::array<std::array<uint8_t, 256>, 256> product{};
+    ProductTable()
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                product[size_t(a)][size_t(b)] = kField.mul(uint8_t(a), uint8_t(b));
+    }
+};
+
+const ProductTable& products()
+{
+    static const ProductTable table;
+    return table;
+}
+
 // Polynomial with coefficient i at index i.
 using Poly = std::vector<uint8_t>;
 
@@ -62,11 +79,12 @@ bool syndromes(std::span<const uint8_t> block, int ec, Poly& s)
 {
     s.assign(size_t(ec), 0);
     bool zero = true;
+    const ProductTable& table = products();
     for (int j = 0; j < ec; ++j) {
-        const uint8_t x = kField.pow(j);
+        const auto& byX = table.product[kField.pow(j)];
         uint8_t y = 0;
         for (uint8_t c : block)
-            y = uint8_t(kField.mul(y, x) ^ c);
+            y = uint8_t(byX[y] ^ c);
         s[size_t(j)] = y;
         zero = zero && y == 0;
     }
