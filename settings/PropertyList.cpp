@@ -38,13 +38,14 @@ QByteArray toXml(plist_t root)
     return out;
 }
 
-PlistPtr fromXml(const QByteArray& xml)
+// XML or binary property list.
+PlistPtr parse(const QByteArray& bytes)
 {
-    if (xml.isEmpty() || xml.size() > std::numeric_limits<uint32_t>::max()) {
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
         return PlistPtr(nullptr);
     }
     plist_t root = nullptr;
-    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
     return PlistPtr(root);
 }
 
@@ -89,9 +90,9 @@ QByteArray stringDictionaryToXml(const QMap<QString, QString>& dict)
     return toXml(root.get());
 }
 
-std::optional<QStringList> stringArrayFromXml(const QByteArray& xml)
+std::optional<QStringList> parseStringArray(const QByteArray& bytes)
 {
-    PlistPtr root = fromXml(xml);
+    PlistPtr root = parse(bytes);
     if (!root || plist_get_node_type(root.get()) != PLIST_ARRAY) {
         return std::nullopt;
     }
@@ -107,9 +108,9 @@ std::optional<QStringList> stringArrayFromXml(const QByteArray& xml)
     return list;
 }
 
-std::optional<QMap<QString, QString>> stringDictionaryFromXml(const QByteArray& xml)
+std::optional<QMap<QString, QString>> parseStringDictionary(const QByteArray& bytes)
 {
-    PlistPtr root = fromXml(xml);
+    PlistPtr root = parse(bytes);
     if (!root || plist_get_node_type(root.get()) != PLIST_DICT) {
         return std::nullopt;
     }

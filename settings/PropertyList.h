@@ -17,9 +17,10 @@ namespace settings {
 QByteArray stringArrayToXml(const QStringList& list);
 QByteArray stringDictionaryToXml(const QMap<QString, QString>& dict);
 
-// nullopt when the bytes are not an XML property list whose root is of the
-// asked kind with only string members.
-std::optional<QStringList> stringArrayFromXml(const QByteArray& xml);
-std::optional<QMap<QString, QString>> stringDictionaryFromXml(const QByteArray& xml);
+// The strings of a property list (XML, or the binary form) whose root is an
+// array / a dictionary; nullopt when the bytes are no property list, the root
+// is of another kind, or a member is not a string in UTF-8.
+std::optional<QStringList> parseStringArray(const QByteArray& bytes);
+std::optional<QMap<QString, QString>> parseStringDictionary(const QByteArray& bytes);
 
 }  // namespace settings

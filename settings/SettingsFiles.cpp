@@ -97,7 +97,7 @@ QStringList readListFile(const QString& path)
     if (!bytes) {
         return {};
     }
-    if (std::optional<QStringList> list = stringArrayFromXml(*bytes)) {
+    if (std::optional<QStringList> list = parseStringArray(*bytes)) {
         return *list;
     }
     moveAside(path);
@@ -110,7 +110,7 @@ QMap<QString, QString> readDictionaryFile(const QString& path)
     if (!bytes) {
         return {};
     }
-    if (std::optional<QMap<QString, QString>> dict = stringDictionaryFromXml(*bytes)) {
+    if (std::optional<QMap<QString, QString>> dict = parseStringDictionary(*bytes)) {
         return *dict;
     }
     moveAside(path);

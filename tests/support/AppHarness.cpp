@@ -22,7 +22,8 @@ AppHarness::AppHarness(AppHarnessOptions options) : options_(std::move(options))
     if (!dir_.isValid()) {
         throw std::runtime_error("AppHarness: no temporary folder");
     }
-    documents_ = QDir(dir_.path()).filePath(QStringLiteral("Documents"));
+    documents_ = options_.documentsFolder.isEmpty() ? QDir(dir_.path()).filePath(QStringLiteral("Documents"))
+                                                    : options_.documentsFolder;
     QDir().mkpath(documents_);
     config_ = QDir(dir_.path()).filePath(QStringLiteral("scanpad.conf"));
     if (!options_.config.isEmpty()) {

@@ -45,6 +45,9 @@ struct AppHarnessOptions {
     // Contents of the app's config file (SCANPAD_CONFIG points at a file in
     // the temporary folder); empty: no config file, built-in defaults.
     QByteArray config;
+    // A documents folder of the caller's (e.g. shared with another process);
+    // empty: a fresh one inside the harness's temporary folder.
+    QString documentsFolder;
     // Files to put into the documents folder before launch: name -> bytes.
     std::vector<std::pair<QString, QByteArray>> documents;
     // false: only prepare the folder; call launch() yourself.

@@ -1,0 +1,143 @@
+// The clear button in each mode, with and without an open connection.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "support/AppHarness.h"
+#include "support/EventLoop.h"
+#include "screens/QtPrint.h"
+#include "screens/ScreenHelpers.h"
+
+using testsupport::AppHarness;
+using testsupport::pumpUntil;
+using namespace screentest;
+
+namespace {
+
+void fillComputer(BarcodeViewController& s)
+{
+    s.ipStr = QStringLiteral("127.0.0.1");
+    s.contentArray = {"手动数据", "固定数据"};
+    s.messArray = {"m", "f"};
+    s.fixTextArray = {{"1", "f"}};
+    s.infos = QStringLiteral("last line");
+    s.socketData = QStringLiteral("{m}{f}");
+    s.repeat = 1;
+    s.switchView->setOn(true);
+}
+
+void fillWeb(MyHttpTableView& web)
+{
+    web.setIpStr(QStringLiteral("http://127.0.0.1:9/?q="));
+    web.setContentArray({"拍摄条码", "固定数据"});
+    web.setMessArray({"a", "b"});
+    web.setFixTextArray({{"1", "b"}});
+    web.setInfo(QStringLiteral("http://127.0.0.1:9/?q=ab"));
+    web.repeat = 1;
+}
+
+bool connectionAlertShown(AppHarness& app)
+{
+    for (ui::AlertView* alert : app.alerts()) {
+        if (alert->message().startsWith(QStringLiteral("连接失败"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the screen's one connection to a local listener.
+void openConnection(AppHarness& app, QTcpServer& server)
+{
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    BarcodeViewController& s = app.screen();
+    s.socketLink = 1;
+    ASSERT_TRUE(s.tcpSocket->connectToHost(QStringLiteral("127.0.0.1"), server.serverPort(), 5.0));
+    ASSERT_TRUE(pumpUntil([&] { return s.tcpSocket->isConnected() && server.hasPendingConnections(); }));
+}
+
+}  // namespace
+
+TEST(Clear, ComputerModeEmptiesItsSetAndClosesTheConnectionQuietly)
+{
+    AppHarness app;
+    BarcodeViewController& s = app.screen();
+    fillComputer(s);
+    fillWeb(app.web());
+    QTcpServer server;
+    openConnection(app, server);
+    QTcpSocket* peer = server.nextPendingConnection();
+    app.dismissAllAlerts();
+
+    app.screen().editButton->tap();
+    app.settle(0.5);
+    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_EQ(s.socketLink, 0);
+    EXPECT_FALSE(connectionAlertShown(app));
+    EXPECT_TRUE(pumpUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+
+    EXPECT_TRUE(s.contentArray.isEmpty());
+    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.fixTextArray.isEmpty());
+    EXPECT_FALSE(s.infos);
+    EXPECT_EQ(s.repeat, 0);
+    EXPECT_EQ(whichStep, 0);
+    ui::TableViewCell* loop = s.linkTView->cellForRowAtIndexPath({1, 0});
+    EXPECT_EQ(switchIn(loop), s.switchView.get());
+    EXPECT_FALSE(s.switchView->isOn());
+    EXPECT_FALSE(s.switchView->isEnabled());
+    // Kept: addresses, port, the last line, the other mode.
+    EXPECT_EQ(s.ipStr, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.currPort, QStringLiteral("9000"));
+    EXPECT_EQ(s.socketData, QStringLiteral("{m}{f}"));
+    EXPECT_EQ(app.web().contentArray().size(), 2);
+    EXPECT_EQ(app.web().messArray().size(), 2);
+    EXPECT_EQ(app.web().fixTextArray().size(), 1);
+    EXPECT_EQ(app.web().repeat, 1);
+    EXPECT_EQ(app.web().info(), QStringLiteral("http://127.0.0.1:9/?q=ab"));
+}
+
+TEST(Clear, WebModeEmptiesItsSetAndAlsoClosesTheConnection)
+{
+    AppHarness app;
+    BarcodeViewController& s = app.screen();
+    fillComputer(s);
+    fillWeb(app.web());
+    app.chooseWebMode();
+    QTcpServer server;
+    openConnection(app, server);
+    app.dismissAllAlerts();
+
+    app.screen().editButton->tap();
+    app.settle(0.5);
+    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_FALSE(connectionAlertShown(app));
+    MyHttpTableView& web = app.web();
+    EXPECT_TRUE(web.contentArray().isEmpty());
+    EXPECT_TRUE(web.messArray().isEmpty());
+    EXPECT_TRUE(web.fixTextArray().isEmpty());
+    EXPECT_EQ(web.info(), web.ipStr());
+    EXPECT_EQ(web.repeat, 0);
+    EXPECT_FALSE(web.switchView()->isOn());
+    EXPECT_FALSE(web.switchView()->isEnabled());
+    EXPECT_EQ(web.httpTableView()->numberOfRowsInSection(1), 2);
+    EXPECT_TRUE(web.switchWeb()->isOn());
+    // The computer-mode set is untouched.
+    EXPECT_EQ(s.contentArray.size(), 2);
+    EXPECT_EQ(s.fixTextArray.size(), 1);
+    EXPECT_EQ(s.infos, QStringLiteral("last line"));
+    EXPECT_EQ(s.repeat, 1);
+}
+
+TEST(Clear, WebModeWithoutABaseAddressLeavesNoCurrentSettings)
+{
+    AppHarness app;
+    app.chooseWebMode();
+    app.web().setInfo(QStringLiteral("something"));
+    app.web().setContentArray({"手动数据"});
+    app.screen().setAgain();
+    EXPECT_FALSE(app.web().info());
+    app.web().httpTableView()->reloadData();
+    EXPECT_EQ(addedLabelText(app.web().httpTableView()->cellForRowAtIndexPath({2, 0})), QString());
+}
