@@ -44,12 +44,20 @@ qr::Segment segment(FuzzedDataProvider& in) {
     } else {
         seg.value = in.ConsumeIntegral<uint32_t>();
     }
-    const std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, in.ConsumeBool() ? 8 : 300);
-    std::string bytes = in.ConsumeBytesAsString(length);
-    if (in.ConsumeBool() && bytes.size() < length) {
-        // Byte-order marks and percent signs are worth meeting often.
-        bytes.insert(0, in.ConsumeBool() ? "\xEF\xBB\xBF" : "%");
+    // Byte-order marks and percent signs are worth meeting often.
+    std::string bytes;
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+        bytes = "\xEF\xBB\xBF";
+        break;
+    case 1:
+        bytes = "%";
+        break;
+    default:
+        break;
     }
+    const std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, in.ConsumeBool() ? 8 : 300);
+    bytes += in.ConsumeBytesAsString(length);
     seg.data.assign(bytes.begin(), bytes.end());
     return seg;
 }
