@@ -1,8 +1,69 @@
 // scanpad's entry point: the application loop with AppDelegate as delegate.
+//
+// Options: --documents DIR (the settings folder), --scan-source PATH (frames
+// for the camera reader), and --screenshot PATH: write a picture of the
+// window shortly after launch to PATH (PNG) and quit, without saving.
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
 #include "app/AppDelegate.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/ui/Application.h"
+
+namespace {
+
+QString screenshotOption(const QStringList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QStringLiteral("--screenshot") && i + 1 < arguments.size()) {
+            return arguments[i + 1];
+        }
+        if (a.startsWith(QStringLiteral("--screenshot="))) {
+            return a.mid(13);
+        }
+    }
+    return {};
+}
+
+class ScreenshotAppDelegate : public AppDelegate {
+public:
+    explicit ScreenshotAppDelegate(QString path) : path_(std::move(path)) {}
+
+    bool applicationDidFinishLaunching() override
+    {
+        const bool launched = AppDelegate::applicationDidFinishLaunching();
+        foundation::Scheduler::main().after(1.5, [this] {
+            const bool ok = window() && window()->grabToPng(path_);
+            std::fprintf(stderr, ok ? "screenshot written to %s\n" : "could not write the screenshot %s\n",
+                         path_.toLocal8Bit().constData());
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+        return launched;
+    }
+
+private:
+    QString path_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    return ui::applicationMain(argc, argv, [] { return std::make_unique<AppDelegate>(); });
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    foundation::parseCommonOptions(arguments);
+    const QString screenshot = screenshotOption(arguments);
+    return ui::applicationMain(argc, argv, [screenshot]() -> std::unique_ptr<ui::ApplicationDelegate> {
+        if (!screenshot.isEmpty()) {
+            return std::make_unique<ScreenshotAppDelegate>(screenshot);
+        }
+        return std::make_unique<AppDelegate>();
+    });
 }
