@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationController.h"
 #include "screens/BarcodeViewController.h"
 #include "screens/URLViewController.h"
+#include "screens/WebViewController.h"
 #include "settings/SystemSettings.h"
 
 namespace {
@@ -75,9 +76,11 @@ void BarcodeViewController::setAgain()
 
 void BarcodeViewController::help()
 {
-    // TODO(screens): push the in-app web page on the help address once
-    // screens/WebViewController.h is there.
-    foundation::log("---%s", __func__);
+    auto page = std::make_shared<WebViewController>();
+    page->setUrlString(settings::systemSettings().helpAddress);
+    if (navigationController()) {
+        navigationController()->pushViewController(page, true);
+    }
 }
 
 void BarcodeViewController::addCellMethod(ui::Control* /*sender*/)
