@@ -2,6 +2,19 @@
 // help address, the default web address and the footer text of both tables.
 // Built-in defaults, overridden by the app's config file (configFilePath())
 // and by environment variables.
+//
+// The config file is UTF-8 text, one "key=value" per line; blanks around key
+// and value are dropped, empty lines and lines beginning with '#' are
+// skipped, a later line wins over an earlier one. Keys:
+//   passphrase=<15 printable ASCII characters, 0x21..0x7E>
+//   help_address=<address of the help page>       (default: the help page of
+//                                                  the app's resources, file://)
+//   default_web_address=<address>                 (default https://www.bing.com/search?q=)
+//   footer_text=<one line>                        (default: app name and rights notice)
+// The environment variable SCANPAD_PASSPHRASE overrides the file's pass
+// phrase. A pass phrase that is not 15 printable ASCII characters, an empty
+// address, an unknown key or a line without '=' is reported on stderr (never
+// with the pass phrase's value) and not used: the value before it stands.
 #pragma once
 
 #include <QString>
