@@ -19,7 +19,9 @@ class FormRequest;
 
 class FormRequestDelegate {
 public:
-    virtual ~FormRequestDelegate() = default;
+    // A delegate that goes detaches itself from every request still running
+    // for it: such a request ends without a callback.
+    virtual ~FormRequestDelegate();
     virtual void requestFinished(FormRequest* request) = 0;
     virtual void requestFailed(FormRequest* request, const QString& error) = 0;
 };
@@ -34,8 +36,13 @@ public:
     QUrl url() const;
     int responseStatusCode() const;  // after finished
 
-    // Test hook: the time-out in seconds (10 by default).
+    // Test hooks: the time-out in seconds (10 by default; 0 or less: back to
+    // the default), and the number of requests created and not yet released.
     static void setTimeoutForTesting(double seconds);
+    static int liveRequestCount();
+
+    // The User-Agent header every request carries.
+    static QByteArray userAgent();
 
 private:
     FormRequest() = default;
