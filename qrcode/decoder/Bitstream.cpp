@@ -94,7 +94,7 @@ bool readBytes(BitReader& in, uint32_t count, std::vector<uint8_t>& out)
     if (size_t(count) * 8 > in.remaining())
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t v;
+        uint32_t v = 0;
         in.read(8, v);
         out.push_back(uint8_t(v));
     }
@@ -106,7 +106,7 @@ bool readKanji(BitReader& in, uint32_t count, std::vector<uint8_t>& out)
     if (size_t(count) * 13 > in.remaining())
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t v;
+        uint32_t v = 0;
         in.read(13, v);
         uint32_t code = 256 * (v / 192) + v % 192 + 0x8140;
         if (code > 0x9FFF)

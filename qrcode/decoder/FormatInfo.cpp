@@ -1,6 +1,7 @@
 // Format and version information: BCH code words and nearest-word decoding.
 #include "qrcode/decoder/FormatInfo.h"
 
+#include <array>
 #include <bit>
 
 namespace qr {
@@ -11,7 +12,7 @@ constexpr uint32_t kFormatMask = 0x5412;
 constexpr uint32_t kVersionGenerator = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 
 // Remainder of data * x^shift divided by the generator of degree `shift`.
-uint32_t bchRemainder(uint32_t data, uint32_t generator, int shift)
+constexpr uint32_t bchRemainder(uint32_t data, uint32_t generator, int shift)
 {
     uint32_t rem = data << shift;
     for (int bit = 31; bit >= shift; --bit) {
@@ -24,18 +25,42 @@ uint32_t bchRemainder(uint32_t data, uint32_t generator, int shift)
 // Level indicator bits of the format information: L 01, M 00, Q 11, H 10.
 constexpr uint32_t kLevelBits[4] = {1, 0, 3, 2};
 
+constexpr uint32_t makeFormatWord(int level, int mask)
+{
+    const uint32_t data = (kLevelBits[level & 3] << 3) | (uint32_t(mask) & 7);
+    return ((data << 10) | bchRemainder(data, kFormatGenerator, 10)) ^ kFormatMask;
+}
+
+constexpr uint32_t makeVersionWord(int version)
+{
+    const uint32_t data = uint32_t(version) & 0x3F;
+    return (data << 12) | bchRemainder(data, kVersionGenerator, 12);
+}
+
+// All valid words, [level * 8 + mask] and [version].
+struct Words {
+    std::array<uint32_t, 32> format{};
+    std::array<uint32_t, kMaxVersion + 1> version{};
+    constexpr Words()
+    {
+        for (int i = 0; i < 32; ++i)
+            format[size_t(i)] = makeFormatWord(i / 8, i % 8);
+        for (int v = 7; v <= kMaxVersion; ++v)
+            version[size_t(v)] = makeVersionWord(v);
+    }
+};
+constexpr Words kWords;
+
 }  // namespace
 
 uint32_t formatWord(EcLevel level, int mask)
 {
-    const uint32_t data = (kLevelBits[static_cast<int>(level) & 3] << 3) | (uint32_t(mask) & 7);
-    return ((data << 10) | bchRemainder(data, kFormatGenerator, 10)) ^ kFormatMask;
+    return makeFormatWord(static_cast<int>(level), mask);
 }
 
 uint32_t versionWord(int version)
 {
-    const uint32_t data = uint32_t(version) & 0x3F;
-    return (data << 12) | bchRemainder(data, kVersionGenerator, 12);
+    return makeVersionWord(version);
 }
 
 std::optional<FormatMatch> nearestFormat(uint32_t bits15)
@@ -45,7 +70,7 @@ std::optional<FormatMatch> nearestFormat(uint32_t bits15)
     for (int lv = 0; lv < 4; ++lv) {
         for (int mask = 0; mask < 8; ++mask) {
             const EcLevel level = static_cast<EcLevel>(lv);
-            const int d = std::popcount(bits15 ^ formatWord(level, mask));
+            const int d = std::popcount(bits15 ^ kWords.format[size_t(lv * 8 + mask)]);
             if (d <= kMaxInfoBitErrors && (!best || d < best->distance))
                 best = FormatMatch{FormatInfo{levelLetter(level), mask}, d};
         }
@@ -58,7 +83,7 @@ std::optional<VersionMatch> nearestVersion(uint32_t bits18)
     bits18 &= 0x3FFFF;
     std::optional<VersionMatch> best;
     for (int v = 7; v <= kMaxVersion; ++v) {
-        const int d = std::popcount(bits18 ^ versionWord(v));
+        const int d = std::popcount(bits18 ^ kWords.version[size_t(v)]);
         if (d <= kMaxInfoBitErrors && (!best || d < best->distance))
             best = VersionMatch{v, d};
     }
