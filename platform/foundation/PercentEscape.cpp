@@ -33,9 +33,19 @@ bool standsInAddress(unsigned char byte)
 QString addPercentEscapes(const QString& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    // A lone surrogate has no UTF-8 form; toUtf8 gives the replacement
-    // character for it, which is escaped like any other.
-    const QByteArray bytes = text.toUtf8();
+    // A lone surrogate has no UTF-8 form: it goes as the replacement
+    // character (never as the '?' the plain conversion would make of it, which
+    // would start a query).
+    QString clean = text;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c.isHighSurrogate() && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            clean[i] = QChar::ReplacementCharacter;
+        }
+    }
+    const QByteArray bytes = clean.toUtf8();
     QByteArray out;
     out.reserve(bytes.size() * 3);
     for (char c : bytes) {

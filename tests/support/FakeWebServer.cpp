@@ -1,0 +1,185 @@
+#include "FakeWebServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "EventLoop.h"
+
+namespace testsupport {
+
+QByteArray RecordedHttpRequest::path() const
+{
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? target : target.left(q);
+}
+
+bool RecordedHttpRequest::hasHeader(const QByteArray& name) const
+{
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray RecordedHttpRequest::header(const QByteArray& name) const
+{
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return h.second;
+        }
+    }
+    return {};
+}
+
+FakeWebServer::FakeWebServer()
+    : server_(new QTcpServer(this)),
+      page_("<!DOCTYPE html><html><head><title>fake</title></head><body><p>fake page</p></body></html>")
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, &FakeWebServer::onNewConnection);
+}
+
+FakeWebServer::~FakeWebServer()
+{
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+quint16 FakeWebServer::port() const { return server_->serverPort(); }
+
+QString FakeWebServer::url(const QString& pathAndQuery) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery);
+}
+
+void FakeWebServer::setDefaultAnswer(Answer answer) { defaultAnswer_ = answer; }
+
+void FakeWebServer::route(const QByteArray& path, Answer answer, const QByteArray& location)
+{
+    routes_.insert(path, Route{answer, location});
+}
+
+void FakeWebServer::setPage(const QByteArray& html) { page_ = html; }
+
+void FakeWebServer::addResponseHeader(const QByteArray& line) { extraHeaders_ += line + "\r\n"; }
+
+bool FakeWebServer::waitForRequests(size_t count, int timeoutMs) const
+{
+    return pumpUntil([&] { return requests_.size() >= count; }, timeoutMs);
+}
+
+void FakeWebServer::onNewConnection()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(this);
+        pending_.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            pending_.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeWebServer::onReadyRead(QTcpSocket* socket)
+{
+    if (!pending_.contains(socket)) {
+        socket->readAll();
+        return;
+    }
+    QByteArray& buffer = pending_[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        return;
+    }
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    RecordedHttpRequest request;
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.target = first.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            continue;
+        }
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            length = value.toLongLong();
+        }
+    }
+    if (buffer.size() < end + 4 + length) {
+        return;  // the body is still coming
+    }
+    request.body = buffer.mid(end + 4, length);
+    pending_.remove(socket);  // one exchange per connection; later bytes are dropped
+    requests_.push_back(request);
+    answer(socket, request);
+}
+
+void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& request)
+{
+    const Route route = routes_.value(request.path(), Route{defaultAnswer_, {}});
+    QByteArray status;
+    QByteArray extra;
+    QByteArray body;
+    switch (route.answer) {
+    case Answer::Ok:
+        status = "200 OK";
+        body = page_;
+        extra = "Content-Type: text/html; charset=utf-8\r\n";
+        break;
+    case Answer::NotFound:
+        status = "404 Not Found";
+        body = "not found";
+        extra = "Content-Type: text/plain\r\n";
+        break;
+    case Answer::ServerError:
+        status = "500 Internal Server Error";
+        body = "server error";
+        extra = "Content-Type: text/plain\r\n";
+        break;
+    case Answer::Redirect:
+        status = "302 Found";
+        extra = "Location: " + route.location + "\r\n";
+        break;
+    case Answer::RedirectLoop:
+        status = "302 Found";
+        extra = "Location: " + request.target + "\r\n";
+        break;
+    case Answer::Unauthorized:
+        status = "401 Unauthorized";
+        extra = "WWW-Authenticate: Basic realm=\"fake\"\r\n";
+        body = "login";
+        break;
+    case Answer::ProxyAuth:
+        status = "407 Proxy Authentication Required";
+        extra = "Proxy-Authenticate: Basic realm=\"fake\"\r\n";
+        body = "proxy login";
+        break;
+    case Answer::Stall:
+        return;  // the connection stays open and silent
+    case Answer::Close:
+        socket->disconnectFromHost();
+        return;
+    }
+    QByteArray response = "HTTP/1.1 " + status + "\r\n" + extra + extraHeaders_ +
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
+                          "Connection: close\r\n\r\n";
+    if (request.method != "HEAD") {
+        response += body;
+    }
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
+}  // namespace testsupport
