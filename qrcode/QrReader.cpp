@@ -1,0 +1,133 @@
+// The QR reader's image side: binarize, find the finder patterns, group them
+// in threes, and hand each group to the detector; then order the codes.
+#include "qrcode/QrReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qrcode/decoder/Binarizer.h"
+#include "qrcode/decoder/Detector.h"
+#include "qrcode/decoder/FinderPattern.h"
+#include "qrcode/decoder/FinderTriples.h"
+
+namespace qr {
+
+namespace {
+
+// Bounds on the work for one frame, whatever it shows.
+constexpr int kMaxFinders = 30;
+constexpr size_t kMaxTriples = 60;
+constexpr int kMaxGridDecodes = 80;
+
+Point roundPoint(PointF p) {
+    const double lim = 1e9;
+    return {int32_t(std::lround(std::clamp(p.x, -lim, lim))), int32_t(std::lround(std::clamp(p.y, -lim, lim)))};
+}
+
+struct Found {
+    DecodedCode code;
+    PointF centre;
+    double extent;  // half the code's width in pixels
+};
+
+bool inside(const std::array<Point, 4>& c, PointF p) {
+    // The quad in perimeter order TL, TR, BR, BL; inside when on the same
+    // side of all four edges.
+    const Point q[4] = {c[TopLeft], c[TopRight], c[BottomRight], c[BottomLeft]};
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const PointF a{double(q[i].x), double(q[i].y)}, b{double(q[(i + 1) % 4].x), double(q[(i + 1) % 4].y)};
+        const double z = cross(a, b, p);
+        const int s = z > 0 ? 1 : (z < 0 ? -1 : 0);
+        if (s != 0) {
+            if (sign != 0 && s != sign)
+                return false;
+            sign = s;
+        }
+    }
+    return true;
+}
+
+DecodedCode toDecodedCode(DetectedCode& d) {
+    DecodedCode code;
+    GridDecodeResult& r = d.result;
+    code.segments = std::move(r.segments);
+    code.index = r.saIndex;
+    code.count = r.saCount;
+    code.parity = r.saParity;
+    code.version = r.version;
+    code.level = r.level;
+    code.mask = r.mask;
+    const double n = d.dimension;
+    code.corners[TopLeft] = roundPoint(d.moduleToImage.map({0, 0}));
+    code.corners[TopRight] = roundPoint(d.moduleToImage.map({n, 0}));
+    code.corners[BottomLeft] = roundPoint(d.moduleToImage.map({0, n}));
+    code.corners[BottomRight] = roundPoint(d.moduleToImage.map({n, n}));
+    // A mirrored code was sampled transposed: what we took for its upper
+    // right corner is its lower left one.
+    if (r.mirrored)
+        std::swap(code.corners[TopRight], code.corners[BottomLeft]);
+    return code;
+}
+
+}  // namespace
+
+DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stride) {
+    DecodedCodeList out;
+    if (!grey || width < 21 || height < 21 || stride < width)
+        return out;
+    const GreyImageView view{grey, width, height, stride};
+    const BinaryImage bin = binarize(view);
+    if (bin.flat)
+        return out;
+    const std::vector<FinderPattern> finders = findFinderPatterns(bin, kMaxFinders);
+    if (finders.size() < 3)
+        return out;
+    const std::vector<FinderTriple> triples = groupFinderPatterns(finders, kMaxTriples);
+
+    std::vector<bool> used(finders.size(), false);
+    std::vector<Found> found;
+    DecodeBudget budget{kMaxGridDecodes};
+    for (const FinderTriple& t : triples) {
+        if (budget.left <= 0)
+            break;
+        if (used[size_t(t.topLeft)] || used[size_t(t.topRight)] || used[size_t(t.bottomLeft)])
+            continue;
+        const PointF mid = (finders[size_t(t.topRight)].center + finders[size_t(t.bottomLeft)].center) * 0.5;
+        if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return inside(f.code.corners, mid); }))
+            continue;
+        auto d = detectCode(view, bin, finders[size_t(t.topLeft)], finders[size_t(t.topRight)], finders[size_t(t.bottomLeft)],
+                            budget);
+        if (!d)
+            continue;
+        used[size_t(t.topLeft)] = used[size_t(t.topRight)] = used[size_t(t.bottomLeft)] = true;
+        Found f;
+        f.code = toDecodedCode(*d);
+        const double n = d->dimension;
+        f.centre = d->moduleToImage.map({n / 2, n / 2});
+        f.extent = distance(d->moduleToImage.map({0, n / 2}), d->moduleToImage.map({n, n / 2})) / 2;
+        if (std::any_of(found.begin(), found.end(), [&](const Found& g) { return inside(g.code.corners, f.centre); }))
+            continue;
+        found.push_back(std::move(f));
+    }
+
+    // Top to bottom by centres; codes whose centres lie within half a code of
+    // each other in height form a row, read left to right.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.centre.y < b.centre.y; });
+    size_t rowStart = 0;
+    for (size_t i = 1; i <= found.size(); ++i) {
+        const bool newRow = i == found.size() ||
+                            found[i].centre.y - found[rowStart].centre.y >
+                                std::min(found[i].extent, found[rowStart].extent);
+        if (newRow) {
+            std::sort(found.begin() + long(rowStart), found.begin() + long(i),
+                      [](const Found& a, const Found& b) { return a.centre.x < b.centre.x; });
+            rowStart = i;
+        }
+    }
+    for (auto& f : found)
+        out.push_back(std::move(f.code));
+    return out;
+}
+
+}  // namespace qr

@@ -1,0 +1,238 @@
+#include "qrcode/decoder/Binarizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qr {
+
+float GreyImageView::interpolate(double x, double y) const {
+    double fx = x - 0.5, fy = y - 0.5;
+    fx = std::clamp(fx, 0.0, double(width - 1));
+    fy = std::clamp(fy, 0.0, double(height - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const float ax = float(fx - x0), ay = float(fy - y0);
+    const uint8_t* r0 = data + size_t(y0) * size_t(stride);
+    const uint8_t* r1 = data + size_t(y1) * size_t(stride);
+    const float top = r0[x0] + (r0[x1] - r0[x0]) * ax;
+    const float bottom = r1[x0] + (r1[x1] - r1[x0]) * ax;
+    return top + (bottom - top) * ay;
+}
+
+namespace {
+
+constexpr int kNear = 2;  // 5 x 5 blocks: the local neighbourhood
+constexpr int kWide = 5;  // 11 x 11 blocks: the context of flat areas
+constexpr int kMinContrast = 24;
+constexpr int kMaxContrast = 64;
+
+struct BlockStats {
+    std::vector<uint8_t> min, max, mean;
+};
+
+// Min, max and pixel sum of the blocks across the rows y0..y0+rows-1.
+void blockRowStats(const GreyImageView& g, int y0, int rows, uint8_t* mn, uint8_t* mx, uint32_t* sum) {
+    static_assert(BinaryImage::kBlock == 16, "one 16-byte register per block");
+    const int w = g.width, B = BinaryImage::kBlock;
+    const uint8_t* base = g.data + size_t(y0) * size_t(g.stride);
+    const size_t stride = size_t(g.stride);
+    int x = 0, b = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= w; x += 16, ++b) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
+        __m128i vmin = v, vmax = v, vsum = _mm_sad_epu8(v, zero);
+        for (int r = 1; r < rows; ++r) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + size_t(r) * stride + x));
+            vmin = _mm_min_epu8(vmin, v);
+            vmax = _mm_max_epu8(vmax, v);
+            vsum = _mm_add_epi64(vsum, _mm_sad_epu8(v, zero));
+        }
+        // Fold the sixteen bytes into the lowest one.
+        vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 8));
+        vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 4));
+        vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 2));
+        vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 1));
+        vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 8));
+        vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 4));
+        vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 2));
+        vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 1));
+        mn[b] = uint8_t(_mm_cvtsi128_si32(vmin));
+        mx[b] = uint8_t(_mm_cvtsi128_si32(vmax));
+        sum[b] = uint32_t(_mm_cvtsi128_si32(vsum)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(vsum, 8)));
+    }
+#endif
+    for (; x < w; x += B, ++b) {
+        const int x1 = std::min(w, x + B);
+        uint8_t a = 255, c = 0;
+        uint32_t s = 0;
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* p = base + size_t(r) * stride;
+            for (int i = x; i < x1; ++i) {
+                a = std::min(a, p[i]);
+                c = std::max(c, p[i]);
+                s += p[i];
+            }
+        }
+        mn[b] = a;
+        mx[b] = c;
+        sum[b] = s;
+    }
+}
+
+BlockStats blockStats(const GreyImageView& g, int bx, int by) {
+    const int w = g.width, h = g.height, B = BinaryImage::kBlock;
+    BlockStats s;
+    s.min.resize(size_t(bx) * by);
+    s.max.resize(size_t(bx) * by);
+    s.mean.resize(size_t(bx) * by);
+    std::vector<uint32_t> sums(static_cast<size_t>(bx));
+    for (int br = 0; br < by; ++br) {
+        const int y0 = br * B, rows = std::min(h, y0 + B) - y0;
+        const size_t i0 = size_t(br) * bx;
+        blockRowStats(g, y0, rows, &s.min[i0], &s.max[i0], sums.data());
+        const int full = rows == B ? w / B : 0;  // blocks of 64 pixels
+        for (int bc = 0; bc < full; ++bc)
+            s.mean[i0 + bc] = uint8_t(sums[bc] >> (2 * BinaryImage::kBlockShift));
+        for (int bc = full; bc < bx; ++bc) {
+            const int cols = std::min(w, (bc + 1) * B) - bc * B;
+            s.mean[i0 + bc] = uint8_t(sums[bc] / unsigned(rows * cols));
+        }
+    }
+    return s;
+}
+
+// The value below which a quarter of the block ranges (max - min) lie.
+int lowerQuartile(const BlockStats& s) {
+    // Four histograms: long runs of equal ranges would otherwise wait on
+    // each other's increments.
+    unsigned part[4][256] = {};
+    const size_t n = s.min.size();
+    for (size_t i = 0; i < n; ++i)
+        ++part[i & 3][s.max[i] - s.min[i]];
+    const size_t target = n / 4;
+    size_t seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += part[0][v] + part[1][v] + part[2][v] + part[3][v];
+        if (seen > target)
+            return v;
+    }
+    return 255;
+}
+
+// The range a block must span to hold an edge: clearly above what the
+// frame's noise alone spans (most of a frame is plain surface, so the lower
+// quartile of the block ranges is noise), and at least kMinContrast.
+int contrastNeeded(int noiseRange) { return std::clamp(noiseRange + noiseRange / 4 + 8, kMinContrast, kMaxContrast); }
+
+// Sums over the (2r+1)^2 windows of blocks, clamped at the frame's edges:
+// running sums along rows, then down columns.
+std::vector<uint32_t> windowSums(const std::vector<uint16_t>& v, int bx, int by, int r) {
+    std::vector<uint32_t> h(v.size());
+    for (int y = 0; y < by; ++y) {
+        const uint16_t* m = &v[size_t(y) * bx];
+        uint32_t* o = &h[size_t(y) * bx];
+        uint32_t run = 0;
+        for (int x = 0; x < std::min(r, bx); ++x)
+            run += m[x];
+        for (int x = 0; x < bx; ++x) {
+            if (x + r < bx)
+                run += m[x + r];
+            if (x - r - 1 >= 0)
+                run -= m[x - r - 1];
+            o[x] = run;
+        }
+    }
+    std::vector<uint32_t> out(v.size(), 0);
+    for (int y = 0; y < by; ++y) {
+        uint32_t* o = &out[size_t(y) * bx];
+        for (int k = std::max(0, y - r); k <= std::min(by - 1, y + r); ++k) {
+            const uint32_t* a = &h[size_t(k) * bx];
+            for (int x = 0; x < bx; ++x)
+                o[x] += a[x];
+        }
+    }
+    return out;
+}
+
+int windowArea(int x, int y, int bx, int by, int r) {
+    return (std::min(bx - 1, x + r) - std::max(0, x - r) + 1) * (std::min(by - 1, y + r) - std::max(0, y - r) + 1);
+}
+
+}  // namespace
+
+void BinaryImage::binarizeRow(int y, uint8_t* out, uint8_t* rowThresholds, int& thresholdsRow) const {
+    const int w = grey.width;
+    const int br = y >> kBlockShift;
+    if (thresholdsRow != br) {
+        thresholdsRow = br;
+        const uint8_t* t = thresholds.data() + size_t(br) * size_t(blocksX);
+        for (int bc = 0; bc < blocksX; ++bc)
+            std::fill_n(rowThresholds + bc * kBlock, std::min(kBlock, w - bc * kBlock), t[bc]);
+    }
+    const uint8_t* p = grey.data + size_t(y) * size_t(grey.stride);
+    for (int x = 0; x < w; ++x)
+        out[x] = p[x] < rowThresholds[x] ? 1 : 0;
+}
+
+BinaryImage binarize(const GreyImageView& g) {
+    BinaryImage out;
+    out.grey = g;
+    const int w = g.width, h = g.height, B = BinaryImage::kBlock;
+    if (!g.data || w <= 0 || h <= 0)
+        return out;
+    const int bx = (w + B - 1) / B, by = (h + B - 1) / B;
+    out.blocksX = bx;
+    out.blocksY = by;
+    const BlockStats s = blockStats(g, bx, by);
+    const size_t n = s.min.size();
+    const int needed = contrastNeeded(lowerQuartile(s));
+    // Blocks that hold an edge, and their mid-levels (halfway between their
+    // darkest and lightest pixels).
+    std::vector<uint16_t> edge(n), mid(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const bool e = s.max[i] - s.min[i] >= needed;
+        edge[i] = e;
+        mid[i] = e ? uint16_t((s.min[i] + s.max[i] + 1) / 2) : 0;
+        any |= e;
+    }
+    if (!any)
+        return out;
+    out.flat = false;
+
+    // A block near edges takes the mean mid-level of the edge blocks around
+    // it: unlike the plain mean it does not drift towards the background at
+    // a code's border, and it follows uneven light.
+    const std::vector<uint32_t> edges = windowSums(edge, bx, by, kNear);
+    const std::vector<uint32_t> mids = windowSums(mid, bx, by, kNear);
+    std::vector<uint32_t> wide;  // window sums of block means, when needed
+    // Divisions by window counts as multiplications.
+    float inverse[(2 * kWide + 1) * (2 * kWide + 1) + 1];
+    inverse[0] = 0;
+    for (int k = 1; k < int(std::size(inverse)); ++k)
+        inverse[k] = 1.0f / float(k);
+    out.thresholds.resize(n);
+    for (int y = 0; y < by; ++y)
+        for (int x = 0; x < bx; ++x) {
+            const size_t i = size_t(y) * bx + x;
+            if (edges[i]) {
+                out.thresholds[i] = uint8_t(float(mids[i]) * inverse[edges[i]]);
+                continue;
+            }
+            // No edge around: dark only inside something clearly darker than
+            // its wide surroundings (a large dark module), else light.
+            if (wide.empty())
+                wide = windowSums(std::vector<uint16_t>(s.mean.begin(), s.mean.end()), bx, by, kWide);
+            const int wideMean = int(float(wide[i]) * inverse[windowArea(x, y, bx, by, kWide)]);
+            out.thresholds[i] = s.mean[i] + needed / 2 < wideMean ? uint8_t(wideMean) : 0;
+        }
+    return out;
+}
+
+}  // namespace qr

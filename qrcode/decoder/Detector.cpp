@@ -1,0 +1,176 @@
+#include "qrcode/decoder/Detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qrcode/decoder/AlignmentPattern.h"
+#include "qrcode/decoder/FinderOutline.h"
+#include "qrcode/decoder/Sampler.h"
+
+namespace qr {
+
+namespace {
+
+PointF unit(PointF v) {
+    const double l = std::hypot(v.x, v.y);
+    return l > 0 ? v * (1 / l) : PointF{1, 0};
+}
+
+// Pixels per module along the line between two finder patterns, from their
+// widths along it; the finders' own estimates where a width cannot be read.
+double moduleSizeAlong(const BinaryImage& bin, const FinderPattern& a, const FinderPattern& b) {
+    const PointF dir = unit(b.center - a.center);
+    const double wa = finderWidthAlong(bin, a.center, dir, a.moduleSize);
+    const double wb = finderWidthAlong(bin, b.center, dir, b.moduleSize);
+    const double ma = wa > 0 ? wa / 7 : a.moduleSize, mb = wb > 0 ? wb / 7 : b.moduleSize;
+    return (ma + mb) / 2;
+}
+
+// Module coordinates to image from the three finder centres, the fourth
+// corner taken as a parallelogram's.
+std::optional<PerspectiveTransform> affineGuess(PointF tl, PointF tr, PointF bl, int dim) {
+    const double f = 3.5, g = dim - 3.5;
+    return PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{g, g}}, {tl, tr, bl, tr + bl - tl});
+}
+
+// Point pairs (module coordinates -> image) that the finder patterns give:
+// the traced outline corners where there is an outline, else the centre.
+struct Correspondences {
+    std::vector<PointF> module, image;
+
+    void add(PointF m, PointF i, int weight = 1) {
+        for (int k = 0; k < weight; ++k) {
+            module.push_back(m);
+            image.push_back(i);
+        }
+    }
+    std::optional<PerspectiveTransform> fit() const {
+        return PerspectiveTransform::fit(module.data(), image.data(), int(module.size()));
+    }
+};
+
+Correspondences finderCorrespondences(const std::optional<FinderOutline> (&outlines)[3], const FinderPattern* const (&f)[3],
+                                      int dim) {
+    Correspondences c;
+    // Module coordinates of each finder's own origin: top-left, top-right, bottom-left.
+    const PointF origin[3] = {{0, 0}, {double(dim - 7), 0}, {0, double(dim - 7)}};
+    const PointF corner[4] = {{0, 0}, {7, 0}, {0, 7}, {7, 7}};
+    for (int i = 0; i < 3; ++i) {
+        if (outlines[i]) {
+            for (int k = 0; k < 4; ++k)
+                c.add(origin[i] + corner[k], outlines[i]->corners[size_t(k)]);
+        } else {
+            c.add(origin[i] + PointF{3.5, 3.5}, f[i]->center, 2);
+        }
+    }
+    return c;
+}
+
+struct Candidate {
+    int version;
+    double timing;
+    PerspectiveTransform guess;
+    bool fromOutlines;
+};
+
+}  // namespace
+
+std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderPattern& tl,
+                                       const FinderPattern& tr, const FinderPattern& bl, DecodeBudget& budget) {
+    const double msX = moduleSizeAlong(bin, tl, tr), msY = moduleSizeAlong(bin, tl, bl);
+    if (!(msX > 0.5) || !(msY > 0.5))
+        return std::nullopt;
+    const double dimEstimate =
+        (distance(tl.center, tr.center) / msX + distance(tl.center, bl.center) / msY) / 2 + 7;
+    const int v0 = std::clamp(int(std::lround((dimEstimate - 17) / 4)), 1, 40);
+    const ModuleReader reader(grey, bin, (msX + msY) / 2);
+
+    // The finders' outlines fix the perspective; with none, the centres and
+    // a parallelogram have to do.
+    const PointF ex = unit(tr.center - tl.center), ey = unit(bl.center - tl.center);
+    const FinderPattern* const finders[3] = {&tl, &tr, &bl};
+    std::optional<FinderOutline> outlines[3];
+    int traced = 0;
+    for (int i = 0; i < 3; ++i)
+        traced += bool(outlines[i] = traceFinderOutline(bin, *finders[i], ex, ey));
+    auto guessFor = [&](int dim) -> std::optional<PerspectiveTransform> {
+        if (traced >= 2)
+            return finderCorrespondences(outlines, finders, dim).fit();
+        return affineGuess(tl.center, tr.center, bl.center, dim);
+    };
+
+    // The guesses near the estimate, the timing patterns telling them apart;
+    // from version 7 on the version information settles it.
+    std::vector<Candidate> cands;
+    int versionRead = 0;
+    for (int v = std::max(1, v0 - 2); v <= std::min(40, v0 + 2); ++v) {
+        const int dim = 17 + 4 * v;
+        const auto guess = guessFor(dim);
+        if (!guess)
+            continue;
+        cands.push_back({v, timingScore(reader, *guess, dim), *guess, traced >= 2});
+        if (v >= 7 && !versionRead) {
+            for (bool lowerLeft : {false, true}) {
+                const auto read = decodeVersionBits(sampleVersionBits(reader, *guess, dim, lowerLeft));
+                if (read && std::abs(*read - v0) <= 4) {
+                    versionRead = *read;
+                    break;
+                }
+            }
+        }
+    }
+    if (versionRead) {
+        auto it = std::find_if(cands.begin(), cands.end(), [&](const Candidate& c) { return c.version == versionRead; });
+        if (it == cands.end()) {
+            const int dim = 17 + 4 * versionRead;
+            const auto guess = guessFor(dim);
+            if (!guess)
+                return std::nullopt;
+            cands.push_back({versionRead, 2.0, *guess, traced >= 2});
+        } else {
+            it->timing = 2.0;
+        }
+    }
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
+
+    int tried = 0;
+    for (const Candidate& c : cands) {
+        if (c.timing < 0.6 || tried == 3)
+            break;
+        ++tried;
+        const int dim = 17 + 4 * c.version;
+        std::vector<PerspectiveTransform> transforms;
+        if (c.version >= 2) {
+            const double at = dim - 6.5;
+            const double radius = c.fromOutlines ? 2.5 : 3 + dim * 0.06;
+            if (const auto m = locateAlignmentPattern(reader, c.guess, {at, at}, radius)) {
+                std::optional<PerspectiveTransform> t;
+                if (c.fromOutlines) {
+                    Correspondences k = finderCorrespondences(outlines, finders, dim);
+                    k.add({at, at}, m->image, 4);
+                    t = k.fit();
+                } else {
+                    const double f = 3.5, g = dim - 3.5;
+                    t = PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{at, at}},
+                                                        {tl.center, tr.center, bl.center, m->image});
+                }
+                if (t)
+                    transforms.push_back(*t);
+            }
+        }
+        transforms.push_back(c.guess);
+        for (const auto& t : transforms) {
+            if (budget.left <= 0)
+                return std::nullopt;
+            const auto grid = sampleGrid(reader, t, dim);
+            if (!grid)
+                continue;
+            --budget.left;
+            if (auto r = decodeGrid(*grid))
+                return DetectedCode{std::move(*r), dim, t};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace qr

@@ -1,0 +1,214 @@
+#include "qrcode/decoder/FinderPattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qr {
+
+bool looksLikeFinderRuns(const int runs[5]) {
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    if (total < 7)
+        return false;
+    const double m = total / 7.0;
+    for (int i : {0, 1, 3, 4})
+        if (runs[i] < 0.4 * m || runs[i] > 1.8 * m)
+            return false;
+    return runs[2] >= 1.9 * m && runs[2] <= 4.4 * m;
+}
+
+namespace {
+
+constexpr int kMaxSightings = 400;
+
+// The runs crossing (x, y) along the step (dx, dy): the dark run holding
+// (x, y), then light and dark outwards on both sides, each at most maxRun
+// steps. Gives the five lengths and where the middle run's centre lies,
+// in steps from (x, y).
+bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun, int runs[5], double* centerOffset) {
+    const int w = img.width(), h = img.height();
+    auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h; };
+    if (!inside(x, y))
+        return false;
+    // A slanted pattern's centre may sit a pixel or two aside.
+    int shift = 0;
+    if (!img.dark(x, y)) {
+        for (int s : {1, -1, 2, -2})
+            if (inside(x + s * dx, y + s * dy) && img.dark(x + s * dx, y + s * dy)) {
+                shift = s;
+                break;
+            }
+        if (shift == 0)
+            return false;
+        x += shift * dx;
+        y += shift * dy;
+    }
+    int back[3] = {0, 0, 0}, fwd[3] = {0, 0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const int sx = side == 0 ? -dx : dx, sy = side == 0 ? -dy : dy;
+        int* c = side == 0 ? back : fwd;
+        int px = x, py = y;
+        bool wantDark = true;
+        for (int run = 0; run < 3; ++run) {
+            while (inside(px, py) && img.dark(px, py) == wantDark && c[run] <= maxRun) {
+                ++c[run];
+                px += sx;
+                py += sy;
+            }
+            if (c[run] == 0 || c[run] > maxRun)
+                return false;
+            if (!inside(px, py) && run < 2)
+                return false;
+            wantDark = !wantDark;
+        }
+    }
+    runs[0] = back[2];
+    runs[1] = back[1];
+    runs[2] = back[0] + fwd[0] - 1;
+    runs[3] = fwd[1];
+    runs[4] = fwd[2];
+    *centerOffset = shift + (fwd[0] - back[0]) / 2.0;
+    return true;
+}
+
+int total(const int runs[5]) { return runs[0] + runs[1] + runs[2] + runs[3] + runs[4]; }
+
+// Confirms a row sighting centred at (cx, y) and refines it.
+bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out) {
+    const int maxRun = rowTotal * 2;
+    int runs[5];
+    double off;
+    // Column through the row's centre.
+    if (!crossRuns(img, int(cx), y, 0, 1, maxRun, runs, &off) || !looksLikeFinderRuns(runs))
+        return false;
+    const int colTotal = total(runs);
+    if (colTotal * 2 < rowTotal || colTotal > rowTotal * 2)
+        return false;
+    const double cy = y + 0.5 + off;
+    // Row again through the refined centre (a slanted pattern may not show
+    // the ratio there: then the first row stands).
+    int rowTotal2 = rowTotal;
+    double cx2 = cx;
+    if (crossRuns(img, int(cx), int(cy), 1, 0, maxRun, runs, &off) && looksLikeFinderRuns(runs)) {
+        rowTotal2 = total(runs);
+        cx2 = int(cx) + 0.5 + off;
+    }
+    // One of the diagonals.
+    double best = std::min(rowTotal2, colTotal);
+    bool diagonal = false;
+    for (int dy : {1, -1}) {
+        if (crossRuns(img, int(cx2), int(cy), 1, dy, maxRun, runs, &off) && looksLikeFinderRuns(runs)) {
+            const double len = total(runs) * std::sqrt(2.0);
+            if (len * 2 >= best && len <= best * 2.5) {
+                diagonal = true;
+                best = std::min(best, len);
+            }
+        }
+    }
+    if (!diagonal)
+        return false;
+    out.center = {cx2, cy};
+    // The shortest chord is the one nearest to the code's own axes.
+    out.moduleSize = best / 7.0;
+    out.hits = 1;
+    return true;
+}
+
+void merge(std::vector<FinderPattern>& found, const FinderPattern& p) {
+    for (auto& f : found) {
+        const double ms = std::min(f.moduleSize, p.moduleSize);
+        const double ratio = std::max(f.moduleSize, p.moduleSize) / ms;
+        if (ratio < 1.6 && distance(f.center, p.center) < std::max(2.0, 1.5 * ms)) {
+            const double n = f.hits;
+            f.center = (f.center * n + p.center) * (1.0 / (n + 1));
+            f.moduleSize = (f.moduleSize * n + p.moduleSize) / (n + 1);
+            ++f.hits;
+            return;
+        }
+    }
+    if (found.size() < kMaxSightings)
+        found.push_back(p);
+}
+
+}  // namespace
+
+std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCount) {
+    std::vector<FinderPattern> found;
+    if (img.flat)
+        return found;
+    const int w = img.width(), h = img.height();
+    std::vector<int> starts(size_t(w) + 1);
+    std::vector<uint8_t> row(static_cast<size_t>(w)), rowThresholds(static_cast<size_t>(w));
+    int thresholdsRow = -1;
+    for (int y = 0; y < h; ++y) {
+        img.binarizeRow(y, row.data(), rowThresholds.data(), thresholdsRow);
+        const uint8_t* r = row.data();
+        // Run starts along the row; runs alternate in colour from r[0].
+        int n = 0;
+        starts[n++] = 0;
+        int x = 1;
+#if defined(__SSE2__)
+        for (; x + 16 <= w; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x - 1));
+            unsigned changed = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) ^ 0xFFFFu;
+            while (changed) {
+                starts[n++] = x + __builtin_ctz(changed);
+                changed &= changed - 1;
+            }
+        }
+#endif
+        for (; x < w; ++x)
+            if (r[x] != r[x - 1])
+                starts[n++] = x;
+        starts[n] = w;
+        for (int i = r[0] ? 0 : 1; i + 4 < n; i += 2) {
+            const int runs[5] = {starts[i + 1] - starts[i], starts[i + 2] - starts[i + 1],
+                                 starts[i + 3] - starts[i + 2], starts[i + 4] - starts[i + 3],
+                                 starts[i + 5] - starts[i + 4]};
+            if (!looksLikeFinderRuns(runs))
+                continue;
+            const double cx = (starts[i + 2] + starts[i + 3]) / 2.0;
+            FinderPattern p;
+            if (confirm(img, cx, y, total(runs), p))
+                merge(found, p);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
+    if (int(found.size()) > maxCount)
+        found.resize(size_t(maxCount));
+    return found;
+}
+
+double finderWidthAlong(const BinaryImage& img, PointF c, PointF dir, double moduleSize) {
+    const int w = img.width(), h = img.height();
+    const double limit = 7.0 * moduleSize + 4;
+    double edge[2];
+    for (int side = 0; side < 2; ++side) {
+        const double sx = side ? dir.x : -dir.x, sy = side ? dir.y : -dir.y;
+        // Dark centre, light ring, dark ring, then the light outside.
+        int transitions = 0;
+        bool prev = true;
+        double t = 0;
+        for (; t <= limit; t += 0.5) {
+            const int px = int(std::floor(c.x + sx * t)), py = int(std::floor(c.y + sy * t));
+            if (px < 0 || py < 0 || px >= w || py >= h)
+                return 0;
+            const bool d = img.dark(px, py);
+            if (d != prev) {
+                prev = d;
+                if (++transitions == 3)
+                    break;
+            }
+        }
+        if (transitions < 3)
+            return 0;
+        edge[side] = t - 0.25;
+    }
+    return edge[0] + edge[1];
+}
+
+}  // namespace qr

@@ -1,0 +1,79 @@
+#include "qrcode/decoder/Sampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qr {
+
+ModuleReader::ModuleReader(const GreyImageView& grey, const BinaryImage& binary, double moduleSize)
+    : grey_(grey), binary_(binary), spread_(moduleSize >= 5 ? moduleSize * 0.22 : 0) {}
+
+float ModuleReader::value(PointF p) const {
+    float v = grey_.interpolate(p.x, p.y);
+    if (spread_ > 0) {
+        const double s = spread_;
+        v = (2 * v + grey_.interpolate(p.x - s, p.y - s) + grey_.interpolate(p.x + s, p.y - s) +
+             grey_.interpolate(p.x - s, p.y + s) + grey_.interpolate(p.x + s, p.y + s)) /
+            6;
+    }
+    return v;
+}
+
+bool ModuleReader::dark(PointF p) const {
+    if (!inside(p))
+        return false;
+    return value(p) < float(binary_.threshold(int(p.x), int(p.y)));
+}
+
+double moduleSizeAt(const PerspectiveTransform& t, PointF p) {
+    const PointF a = t.map(p), bx = t.map({p.x + 1, p.y}), by = t.map({p.x, p.y + 1});
+    return (distance(a, bx) + distance(a, by)) / 2;
+}
+
+std::optional<BitMatrix> sampleGrid(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
+    BitMatrix grid(dimension, dimension);
+    const auto& m = t.matrix();
+    int outside = 0;
+    const int allowedOutside = dimension * dimension / 50;
+    for (int y = 0; y < dimension; ++y) {
+        const double v = y + 0.5;
+        // Along a row numerator and denominator are linear in u.
+        const double nx = m[1] * v + m[2], ny = m[4] * v + m[5], nw = m[7] * v + m[8];
+        uint8_t* row = grid.row(y);
+        for (int x = 0; x < dimension; ++x) {
+            const double u = x + 0.5;
+            const double w = m[6] * u + nw;
+            if (std::fabs(w) < 1e-12)
+                return std::nullopt;
+            const PointF p{(m[0] * u + nx) / w, (m[3] * u + ny) / w};
+            if (!reader.inside(p) && ++outside > allowedOutside)
+                return std::nullopt;
+            row[x] = reader.dark(p) ? 1 : 0;
+        }
+    }
+    return grid;
+}
+
+uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, bool lowerLeft) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 18; ++i) {
+        const int a = i / 3, b = dimension - 11 + i % 3;
+        const PointF module = lowerLeft ? PointF{a + 0.5, b + 0.5} : PointF{b + 0.5, a + 0.5};
+        if (reader.dark(t.map(module)))
+            bits |= 1u << i;
+    }
+    return bits;
+}
+
+double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
+    int good = 0, all = 0;
+    for (int i = 8; i <= dimension - 9; ++i) {
+        const bool expected = i % 2 == 0;
+        good += reader.dark(t.map({i + 0.5, 6.5})) == expected;
+        good += reader.dark(t.map({6.5, i + 0.5})) == expected;
+        all += 2;
+    }
+    return all ? double(good) / all : 0;
+}
+
+}  // namespace qr
