@@ -101,7 +101,7 @@ void BarcodeViewController::socketDidReadData(net::TcpSocket*, const QByteArray&
     const bool verified = verSuc == 1;
     const receiver::ReplyVerdict verdict = receiver::judgeReply(data, verified);
     if (verdict == receiver::ReplyVerdict::Ignored) {
-        foundation::log("---%s: a reply of %lld bytes is too short; ignored", __func__,
+        foundation::log("---%s: a reply of %lld bytes without a code; ignored", __func__,
                         static_cast<long long>(data.size()));
         deliveryRunning = false;
         return;
