@@ -51,6 +51,9 @@ public:
     static std::vector<AlertView*> visibleAlerts();
     static AlertView* topAlert();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;  // the box
+
 private:
     struct Impl;
     Impl* d_;

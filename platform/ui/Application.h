@@ -37,6 +37,8 @@ public:
     void enterBackground();
     void enterForeground();
     void terminate();  // background first when still active, then willTerminate, then quits the loop
+    bool isInBackground() const { return background_; }
+    bool isTerminated() const { return terminated_; }
 
     // For tests: an Application around a delegate without running a loop.
     static std::unique_ptr<Application> start(std::unique_ptr<ApplicationDelegate> delegate);

@@ -17,6 +17,8 @@ protected:
     explicit BusyOverlay(Rect frame);
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool event(QEvent* event) override;                          // eats every touch while shown
+    bool eventFilter(QObject* watched, QEvent* event) override;  // follows the covered view's size
 
 private:
     int phase_ = 0;

@@ -19,6 +19,9 @@ public:
     void setNumberOfLines(int lines);   // 0: any number, word-wrapped
     int numberOfLines() const;
     void setTextColor(Color color);
+    Color textColor() const;
+    void setFontBold(bool bold);        // the table cells' text label is bold
+    bool isFontBold() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +31,7 @@ private:
     double fontSize_ = 17;
     int lines_ = 1;
     Color textColor_ = Color::black();
+    bool bold_ = false;
 };
 
 // The height a text takes in the system font of fontSize, word-wrapped within

@@ -3,6 +3,9 @@
 // window; the top screen's view fills it, below the bar when the bar shows.
 #pragma once
 
+#include <QRectF>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,15 +23,23 @@ public:
     void setItem(NavigationItem* item, bool canGoBack);  // what the top screen shows
     BarButtonItem* leftItem() const;
     BarButtonItem* rightItem() const;
+    bool showsBackButton() const;        // no left item and a screen to go back to
+    void setBackAction(std::function<void()> back);
+    void tapLeft();                      // what a tap on the left of the bar does (left item or back)
+    void tapRight();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;  // accepts, so the release comes here
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Color tint_ = {0.45, 0.53, 0.65, 1};
     NavigationItem* item_ = nullptr;
     bool canGoBack_ = false;
+    std::function<void()> back_;
+    QRectF leftRect() const;
+    QRectF rightRect() const;
 };
 
 class NavigationController : public ViewController {

@@ -43,7 +43,13 @@ public:
     // What a user's turn of the wheel to row does: selects it and tells the delegate.
     void selectRowByUser(int row, int component);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    friend class PickerWheel;
+    void ensureLoaded() const;
     struct Impl;
     Impl* d_;
 };

@@ -16,6 +16,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;  // accepts, so the release comes here
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -22,6 +22,8 @@ struct IndexPath {
 
 enum CellSelectionStyle { CellSelectionNone = 0, CellSelectionBlue = 1, CellSelectionGray = 2 };
 
+class TableView;
+
 // A row. Grouped cells are inset 10 points on each side (300 points wide on the
 // 320-point screen). Subviews added with addSubview lie above the text label.
 class TableViewCell : public View {
@@ -39,12 +41,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend class TableView;
     Label* textLabel_;
     View* backgroundView_ = nullptr;
     QString reuseId_;
     int selectionStyle_ = CellSelectionBlue;
+    // Set by the table that shows the cell.
+    TableView* table_ = nullptr;
+    IndexPath indexPath_;
+    bool firstInGroup_ = true;
+    bool lastInGroup_ = true;
+    bool grouped_ = true;
+    bool highlighted_ = false;
+    double pressY_ = 0;
+    double lastDragY_ = 0;
+    bool dragging_ = false;
 };
 
 class TableView;
@@ -91,8 +108,16 @@ public:
     // A user's tap on a row: the delegate hears didSelectRowAtIndexPath.
     void selectRowByUser(IndexPath indexPath);
     void scrollToRow(IndexPath indexPath);
+    double contentOffsetY() const;      // how far the content is scrolled
+    void setContentOffsetY(double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    friend class TableViewCell;
     struct Impl;
     Impl* d_;
 };

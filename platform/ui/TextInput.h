@@ -26,6 +26,9 @@ public:
     bool isFirstResponder() const;
     QPlainTextEdit* editor() const;      // for tests that type
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QPlainTextEdit* edit_;
     double fontSize_ = 12;
@@ -46,6 +49,9 @@ public:
     bool resignFirstResponder();
     bool isFirstResponder() const;
     QLineEdit* editor() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLineEdit* edit_;

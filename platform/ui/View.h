@@ -4,6 +4,7 @@
 // builds (cells, alert boxes, bars) is a View, so that rule holds throughout. Subviews stack in the order they were added; the last is on top.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -62,6 +63,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;  // counts user input (see LayerPrivate.h)
     void applyGeometry();
 
 private:
@@ -75,6 +77,7 @@ private:
     double cornerRadius_ = 0;
     bool clips_ = false;
     bool keptByOwner_ = false;
+    QPointer<QObject> animation_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -73,6 +74,10 @@ public:
     bool isBeingDismissed() const;
     static bool isAnyModalPresentation();         // a modal controller is on screen or leaving
 
+protected:
+    // For a loadView of a subclass: the view it built (the controller owns it).
+    void setView(View* view);
+
 private:
     friend class NavigationController;
     friend class Window;
@@ -83,6 +88,8 @@ private:
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     bool beingDismissed_ = false;
+    uint64_t dismissalCall_ = 0;  // the pending end of a dismissal (scheduler id), 0 when none
+    void finishDismissal(bool animated, std::function<void()> completion);
 };
 
 }  // namespace ui

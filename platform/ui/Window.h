@@ -3,6 +3,7 @@
 // overlays above everything.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "platform/ui/View.h"
@@ -21,6 +22,12 @@ public:
     View* alertLayer();
     // Writes what the window shows to a PNG (at scale 2 by default).
     bool grabToPng(const QString& path, double scale = 2.0);
+    QImage grabImage(double scale = 2.0);
+
+    // Keeps the alert layer above everything else in the window, and shown
+    // only while it holds an alert (the layer's own upkeep).
+    void raiseOverlays();
+    void updateAlertLayer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,201 @@
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFontDatabase>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/ui/LayerPrivate.h"
+
+#ifndef SCANPAD_VERSION
+#define SCANPAD_VERSION "0"
+#endif
+
+namespace ui {
+
+namespace {
+
+Application* gShared = nullptr;
+bool gRunningLoop = false;  // applicationMain's event loop is running
+int gSignalPipe[2] = {-1, -1};
+
+// The signal handler only writes a byte; the loop does the rest.
+void onSignal(int)
+{
+    const char byte = 1;
+    if (gSignalPipe[1] >= 0) {
+        [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+    }
+}
+
+void watchSignals(QObject* context)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) {
+        std::perror("scanpad: socketpair");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char buffer[16];
+        [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], buffer, sizeof buffer);
+        if (Application* app = Application::shared()) {
+            app->terminate();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+void useInterfaceFont()
+{
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(QStringLiteral("Noto Sans CJK SC"))) {
+        QFont f = QApplication::font();
+        f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+        QApplication::setFont(f);
+    }
+}
+
+}  // namespace
+
+Application::Application(std::unique_ptr<ApplicationDelegate> delegate) : delegate_(std::move(delegate)) {}
+
+Application::~Application()
+{
+    if (gShared == this) {
+        gShared = nullptr;
+    }
+}
+
+Application* Application::shared()
+{
+    return gShared;
+}
+
+ApplicationDelegate* Application::delegate() const
+{
+    return delegate_.get();
+}
+
+std::unique_ptr<Application> Application::start(std::unique_ptr<ApplicationDelegate> delegate)
+{
+    std::unique_ptr<Application> app(new Application(std::move(delegate)));
+    gShared = app.get();
+    if (app->delegate_) {
+        app->delegate_->applicationDidFinishLaunching();
+        app->delegate_->applicationDidBecomeActive();
+    }
+    return app;
+}
+
+void Application::enterBackground()
+{
+    if (background_ || terminated_ || !delegate_) {
+        return;
+    }
+    background_ = true;
+    delegate_->applicationWillResignActive();
+    delegate_->applicationDidEnterBackground();
+}
+
+void Application::enterForeground()
+{
+    if (!background_ || terminated_ || !delegate_) {
+        return;
+    }
+    background_ = false;
+    delegate_->applicationWillEnterForeground();
+    delegate_->applicationDidBecomeActive();
+}
+
+void Application::terminate()
+{
+    if (terminated_) {
+        return;
+    }
+    enterBackground();
+    terminated_ = true;
+    if (delegate_) {
+        delegate_->applicationWillTerminate();
+    }
+    if (gRunningLoop) {
+        QCoreApplication::exit(0);
+    }
+}
+
+int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate)
+{
+    std::unique_ptr<QApplication> ownApp;
+    if (!QCoreApplication::instance()) {
+        ownApp = std::make_unique<QApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("scanpad"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCANPAD_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("scanpad"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);  // closing the window goes through terminate()
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("scanpad: the phone as a wireless data-entry device"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption({QStringLiteral("documents"), QStringLiteral("Folder of the settings files."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("scan-source"),
+                      QStringLiteral("Image file or folder the camera reader reads instead of a camera."),
+                      QStringLiteral("PATH")});
+    // Options of the app that the layer does not know stay for the app.
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    foundation::parseCommonOptions(QCoreApplication::arguments());
+    useInterfaceFont();
+
+    QObject context;
+    watchSignals(&context);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &context, [](Qt::ApplicationState state) {
+        Application* app = Application::shared();
+        if (!app) {
+            return;
+        }
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+            app->enterBackground();
+        } else if (state == Qt::ApplicationActive) {
+            app->enterForeground();
+        }
+    });
+
+    std::unique_ptr<Application> app = Application::start(makeDelegate ? makeDelegate() : nullptr);
+    gRunningLoop = true;
+    const int code = app->isTerminated() ? 0 : QCoreApplication::exec();
+    gRunningLoop = false;
+    app->terminate();  // a loop ended some other way still says goodbye
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        std::signal(sig, SIG_DFL);
+    }
+    app.reset();
+    foundation::Scheduler::main().clear();
+    return code;
+}
+
+}  // namespace ui

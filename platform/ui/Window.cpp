@@ -1,0 +1,167 @@
+#include "platform/ui/Window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/LayerPrivate.h"
+
+namespace ui {
+
+namespace {
+QPointer<Window> gKeyWindow;
+QPointer<Window> gHiddenWindow;
+}  // namespace
+
+namespace detail {
+
+Window* hostWindow(QWidget* hint)
+{
+    if (hint) {
+        if (auto* w = qobject_cast<Window*>(hint->window())) {
+            return w;
+        }
+    }
+    if (gKeyWindow) {
+        return gKeyWindow;
+    }
+    // Screens built without a window (tests) still show alerts and modal
+    // screens: into a window of the layer's own that is never put on screen.
+    if (!gHiddenWindow) {
+        gHiddenWindow = new Window();
+    }
+    return gHiddenWindow;
+}
+
+}  // namespace detail
+
+Window::Window(Rect frame) : View(frame)
+{
+    setWindowTitle(QStringLiteral("scanpad"));
+    setFixedSize(frame.toQRect().size());
+    alertLayer_ = new View({0, 0, frame.width, frame.height});
+    alertLayer_->setHidden(true);
+    addSubview(alertLayer_);
+    // The clock in the status bar.
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] { update(0, 0, width(), int(kStatusBarHeight)); });
+    clock->start(15000);
+}
+
+Window::~Window()
+{
+    // The alerts go with the window; the layer is no longer looked after.
+    View* layer = alertLayer_;
+    alertLayer_ = nullptr;
+    delete layer;
+}
+
+void Window::makeKeyAndVisible()
+{
+    gKeyWindow = this;
+    show();
+    raise();
+    activateWindow();
+}
+
+Window* Window::keyWindow()
+{
+    return gKeyWindow;
+}
+
+View* Window::alertLayer()
+{
+    return alertLayer_;
+}
+
+void Window::raiseOverlays()
+{
+    if (alertLayer_) {
+        alertLayer_->raise();
+    }
+}
+
+void Window::updateAlertLayer()
+{
+    if (!alertLayer_) {
+        return;
+    }
+    bool any = false;
+    for (View* v : alertLayer_->subviews()) {
+        any = any || !v->isHidden();
+    }
+    alertLayer_->setHidden(!any);
+    if (any) {
+        raiseOverlays();
+    }
+}
+
+QImage Window::grabImage(double scale)
+{
+    QImage image(QSize(int(width() * scale), int(height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+bool Window::grabToPng(const QString& path, double scale)
+{
+    const QImage image = grabImage(scale);
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+void Window::paintEvent(QPaintEvent* event)
+{
+    View::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar(0, 0, width(), kStatusBarHeight);
+    p.fillRect(bar, QColor(0x10, 0x10, 0x10));
+    p.setPen(Qt::white);
+    p.setFont(detail::font(13, true));
+    p.drawText(bar, Qt::AlignCenter, QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    // Signal bars at the left, the battery at the right.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    for (int i = 0; i < 5; ++i) {
+        const double h = 3 + i * 2;
+        p.drawRect(QRectF(6 + i * 4, 14 - h, 3, h));
+    }
+    p.setFont(detail::font(12, false));
+    p.setPen(QColor(0xf0, 0xf0, 0xf0));
+    p.drawText(QRectF(30, 0, 80, kStatusBarHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("scanpad"));
+    const QRectF battery(width() - 32, 6, 22, 9);
+    p.setPen(QPen(QColor(0xf0, 0xf0, 0xf0), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(battery, 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf0, 0xf0, 0xf0));
+    p.drawRect(QRectF(battery.right() + 1, 8.5, 2, 4));
+    p.drawRect(battery.adjusted(2, 2, -6, -2));
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is the user leaving the app.
+    event->accept();
+    if (Application* app = Application::shared()) {
+        app->terminate();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    if (alertLayer_) {
+        alertLayer_->setFrame({0, 0, double(width()), double(height())});
+        for (View* overlay : alertLayer_->subviews()) {
+            overlay->setFrame({0, 0, double(width()), double(height())});
+        }
+    }
+}
+
+}  // namespace ui
