@@ -301,3 +301,26 @@ TEST_F(Walk, MissingFixedTextGivesTheEmptyTextAndTheWalkGoesOn)
     EXPECT_EQ(s.socketData, QStringLiteral("{a}{}[9]\r\n"));
     EXPECT_TRUE(app.logContains(QStringLiteral("no fixed text stored under \"2\"")));
 }
+
+// --- no delivery from values out of step with their list
+
+TEST_F(Walk, ValuesOutOfStepNeverReachTheDelivery)
+{
+    for (const bool web : {false, true}) {
+        if (web) {
+            webSet({"拍摄条码", "固定数据"}, {{"1", "f"}});
+        } else {
+            computerSet({"拍摄条码", "TAB"});
+        }
+        s.setMethod();
+        QStringList& values = web ? app.web().messArray() : s.messArray;
+        values.append("stray");  // a value that belongs to no parameter
+        s.readerDidFinishPickingResults(nullptr, {QString("42")});
+        EXPECT_FALSE(s.socketData.has_value()) << web;
+        EXPECT_FALSE(s.realUrl.has_value()) << web;
+        EXPECT_FALSE(s.deliveryRunning) << web;
+        EXPECT_FALSE(s.walkWaiting()) << web;
+        EXPECT_TRUE(app.logContains("out of step")) << web;
+        app.clearLog();
+    }
+}
