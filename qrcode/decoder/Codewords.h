@@ -22,7 +22,8 @@ const std::vector<uint32_t>& placementOrder(int version);
 
 // The codewords of a size x size grid of the version, read in placement
 // order with the mask removed; remainder bits are dropped. Gives
-// blockLayout(version, any).totalCodewords bytes.
+// blockLayout(version, any).totalCodewords bytes, or none when the grid is
+// not of the version's size.
 std::vector<uint8_t> readCodewords(const BitMatrix& grid, int version, int mask);
 
 }  // namespace qr
