@@ -46,6 +46,9 @@ public:
         return launched;
     }
 
+    // A picture is all this run is for: the settings stay as they were.
+    void applicationDidEnterBackground() override {}
+
 private:
     QString path_;
 };

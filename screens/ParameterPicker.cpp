@@ -34,7 +34,6 @@ void BarcodeViewController::initPicker()
     datePicker->setShowsSelectionIndicator(true);
     datePicker->setAutoresizingMask(kFlexibleHeight);
     pickerView->addSubview(datePicker);
-    datePicker->reloadAllComponents();
 
     auto* toolbar = new ui::Toolbar({0, 200, 320, 44});
     toolbar->setBarStyle(2);

@@ -129,6 +129,7 @@ TEST(ParameterPicker, WebModeNeedsABaseAddress)
         AppHarness app;
         app.chooseWebMode();
         app.web().setIpStr(base);
+        app.web().setInfo(QStringLiteral("before"));
         app.addParameter("手动数据");
         ASSERT_NE(app.topAlert(), nullptr);
         EXPECT_EQ(app.topAlert()->title(), "消息提示");
@@ -137,7 +138,7 @@ TEST(ParameterPicker, WebModeNeedsABaseAddress)
         EXPECT_EQ(app.topAlert()->buttonTitleAtIndex(0), "确定");
         EXPECT_EQ(app.topAlert()->delegate(), nullptr);
         EXPECT_TRUE(app.web().contentArray().isEmpty());
-        EXPECT_EQ(app.web().info(), base);
+        EXPECT_EQ(app.web().info(), QStringLiteral("before"));
         EXPECT_EQ(app.screen().pickerView->frame(), (ui::Rect{0, 460, 320, 460}));
     }
 }

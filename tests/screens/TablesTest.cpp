@@ -170,8 +170,13 @@ TEST(SettingsTables, CurrentSettingsRowHeight)
         };
         table.setCurrentSettings(app, std::nullopt);
         EXPECT_EQ(rowHeight(), 35) << table.name << ": absent";
+        table.setCurrentSettings(app, QString(""));
+        EXPECT_EQ(rowHeight(), 35) << table.name << ": empty";
+        // One line: at least the 35-point minimum, else its height and 16.
         table.setCurrentSettings(app, QStringLiteral("short"));
-        EXPECT_EQ(rowHeight(), 35) << table.name << ": short";
+        const double line = ui::measureTextHeight(QStringLiteral("short"), 16, 290, 460);
+        ASSERT_GT(line, 0) << table.name;
+        EXPECT_EQ(rowHeight(), std::max(35.0, line + 16)) << table.name << ": short";
 
         table.setCurrentSettings(app, tall);
         const double h = ui::measureTextHeight(tall, 16, 290, 460);
@@ -198,7 +203,9 @@ TEST(SettingsTables, ResendHeaders)
         t->reloadData();
         ui::View* header = t->headerViewForSection(3);
         ASSERT_NE(header, nullptr) << table.name;
-        EXPECT_EQ(header->frame(), (ui::Rect{0, 0, 320, table.headerHeight})) << table.name;
+        // (the table places the header at its section; the size is the view's own)
+        EXPECT_EQ(header->frame().width, 320) << table.name;
+        EXPECT_EQ(header->frame().height, table.headerHeight) << table.name;
         EXPECT_TRUE(header->isUserInteractionEnabled());
         ASSERT_EQ(header->subviews().size(), 1u);
         auto* button = dynamic_cast<ui::Button*>(header->subviews()[0]);

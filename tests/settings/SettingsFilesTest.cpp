@@ -149,6 +149,7 @@ TEST(SettingsFiles, TextFileThatIsNotUtf8ReadsAsNoValueAndStays)
     EXPECT_EQ(app.readDocument("httpIpStr.txt"), notUtf8);
 
     // A new value replaces it.
+    app.enterForeground();
     app.screen().saveMethod(0, QStringLiteral("10.0.0.9"));
     app.enterBackground();
     EXPECT_EQ(app.readDocument("tcpIpStr.txt"), QByteArray("10.0.0.9"));
