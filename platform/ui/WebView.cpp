@@ -99,6 +99,8 @@ void WebView::ensureEngine()
     QWebEngineSettings* settings = engine->settings();
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // Only the page itself is fetched (no favicon request to the site).
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     engine->show();
     d_->engine = engine;
     d_->loading = connect(engine->page(), &QWebEnginePage::loadingChanged, this,

@@ -1,6 +1,8 @@
 #include "FakeWebServer.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -166,12 +168,28 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         extra = "Proxy-Authenticate: Basic realm=\"fake\"\r\n";
         body = "proxy login";
         break;
+    case Answer::Late: {
+        QPointer<QTcpSocket> later(socket);
+        RecordedHttpRequest asOk = request;
+        QTimer::singleShot(800, this, [this, later, asOk] {
+            if (later && later->state() == QAbstractSocket::ConnectedState) {
+                writeAnswer(later, asOk, "200 OK", "Content-Type: text/html; charset=utf-8\r\n", page_);
+            }
+        });
+        return;
+    }
     case Answer::Stall:
         return;  // the connection stays open and silent
     case Answer::Close:
         socket->disconnectFromHost();
         return;
     }
+    writeAnswer(socket, request, status, extra, body);
+}
+
+void FakeWebServer::writeAnswer(QTcpSocket* socket, const RecordedHttpRequest& request, const QByteArray& status,
+                                const QByteArray& extra, const QByteArray& body)
+{
     QByteArray response = "HTTP/1.1 " + status + "\r\n" + extra + extraHeaders_ +
                           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
                           "Connection: close\r\n\r\n";

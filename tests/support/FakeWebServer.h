@@ -48,6 +48,7 @@ public:
         RedirectLoop,  // 302 to the same target, for ever
         Unauthorized,  // 401 with a Basic challenge
         ProxyAuth,     // 407 with a Basic proxy challenge
+        Late,          // 200 with the page body, 800 ms after the request
         Stall,         // reads the request and never answers
         Close,         // reads the request and closes without a word
     };
@@ -76,6 +77,8 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const RecordedHttpRequest& request);
+    void writeAnswer(QTcpSocket* socket, const RecordedHttpRequest& request, const QByteArray& status,
+                     const QByteArray& extra, const QByteArray& body);
 
     struct Route {
         Answer answer = Answer::Ok;

@@ -15,6 +15,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // The browser engine of the in-app page shares its GL contexts; Qt wants
+    // this said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
