@@ -62,7 +62,10 @@ std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& 
                     t.topRight = c;
                     t.bottomLeft = b;
                 }
-                t.score = std::fabs(cosA) + std::log(legRatio) + 0.5 * std::log(m1 / m0);
+                // Shape, then how firmly each pattern was seen: a real one is
+                // crossed by several scan rows, data that mimics one rarely.
+                const int hits = std::min({f[i].hits, f[j].hits, f[k].hits});
+                t.score = std::fabs(cosA) + std::log(legRatio) + 0.5 * std::log(m1 / m0) + 0.6 / hits;
                 out.push_back(t);
             }
     std::sort(out.begin(), out.end(), [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; });
