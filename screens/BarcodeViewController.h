@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "platform/net/FormRequest.h"
+#include "platform/camera/ReaderController.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BusyOverlay.h"
@@ -51,7 +52,8 @@ class BarcodeViewController : public ui::ViewController,
                               public ClickSaveDelegate,
                               public ClickHttpTableViewDelegate,
                               public net::TcpSocketDelegate,
-                              public net::FormRequestDelegate {
+                              public net::FormRequestDelegate,
+                              public camera::ReaderDelegate {
 public:
     BarcodeViewController();
     ~BarcodeViewController() override;
@@ -99,6 +101,13 @@ public:
     // first 0 byte, read as UTF-8; nullopt for a symbol that is no UTF-8).
     void readerDidFinishPickingResults(ui::ViewController* reader, const std::vector<std::optional<QString>>& symbolTexts);
     void zbarCancelMethod();
+    // The reader's report: the texts of its result set, then the callback above.
+    void readerControllerDidReadSymbols(camera::ReaderController* reader, const camera::ScanResultSet& results) override;
+    // A reader asked for while another is on screen or leaving waits here
+    // until that one has gone (the walk waits at it meanwhile).
+    bool zbarReaderPending = false;
+    void presentZBarReader();
+    void dismissZBarReader(ui::ViewController* reader);
 
     // --- commands (screens/MainCommands.cpp)
     void tcpMethod(ui::Control* sender);

@@ -86,7 +86,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
 
     Window* window = detail::hostWindow(view_ ? view_.get() : nullptr);
     View* v = vc->view();
-    const Rect target = applicationFrame();
+    const Rect target = vc->wantsFullScreenLayout() ? screenBounds() : applicationFrame();
     vc->viewWillAppear(animated);
     window->addSubview(v);
     if (animated) {

@@ -54,6 +54,9 @@ public:
     virtual void viewDidUnload() {}
     // Portrait only unless a screen says otherwise; the layer never turns.
     virtual bool shouldAutorotateToInterfaceOrientation(int orientation) { return orientation == Portrait; }
+    // A modal presentation of a controller that says yes covers the whole
+    // screen, status bar included (320 x 480), not only the application area.
+    virtual bool wantsFullScreenLayout() const { return false; }
 
     NavigationController* navigationController() const;
     NavigationItem& navigationItem() { return navigationItem_; }
