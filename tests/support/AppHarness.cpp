@@ -319,7 +319,8 @@ void AppHarness::dismissAllAlerts()
 
 bool AppHarness::screenshot(const QString& path)
 {
-    QCoreApplication::processEvents();
+    // Slides (picker, push, pop) run on real time: let them end first.
+    pumpFor(450);
     return window().grabToPng(path);
 }
 

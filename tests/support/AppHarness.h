@@ -121,7 +121,9 @@ public:
     bool pressAlertButton(const QString& title);
     void dismissAllAlerts();                   // presses button 0 of each, top first
 
-    // A screenshot of the window (PNG, scale 2) at path; false on failure.
+    // A screenshot of the window (PNG, scale 2) at path, taken once the
+    // running slide animations (real time, about 0.3 s) are over; false on
+    // failure.
     bool screenshot(const QString& path);
 
 private:
