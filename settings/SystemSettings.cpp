@@ -22,7 +22,7 @@ namespace {
 // 15 printable ASCII characters; the receiver program must expect the same.
 const char* const kDefaultPassPhrase = "sCanPad_rcv2026";
 const char* const kDefaultWebAddress = "https://www.bing.com/search?q=";
-const char* const kDefaultFooterText = "scanpad · 版权所有 © 2026 scanpad 开发者";
+const char* const kDefaultFooterText = "scanpad · 版权所有 © 2026";  // fits the 290-point footer line
 const char* const kHelpPage = "help/index.html";
 const char* const kPassPhraseVariable = "SCANPAD_PASSPHRASE";
 
