@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "qrcode/decoder/Binarizer.h"
 #include "qrcode/decoder/Detector.h"
+#include "qrcode/decoder/FinderOutline.h"
 #include "qrcode/decoder/FinderPattern.h"
 #include "qrcode/decoder/FinderTriples.h"
 
@@ -17,7 +19,8 @@ namespace {
 // Bounds on the work for one frame, whatever it shows.
 constexpr int kMaxFinders = 30;
 constexpr size_t kMaxTriples = 60;
-constexpr int kMaxGridDecodes = 80;
+constexpr int kMaxGridDecodes = 60;
+constexpr long kMaxSampledModules = 250000;
 
 Point roundPoint(PointF p) {
     const double lim = 1e9;
@@ -86,18 +89,27 @@ DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stri
     const std::vector<FinderTriple> triples = groupFinderPatterns(finders, kMaxTriples);
 
     std::vector<bool> used(finders.size(), false);
+    std::vector<std::optional<FinderEdges>> edges(finders.size());  // traced when first needed
     std::vector<Found> found;
-    DecodeBudget budget{kMaxGridDecodes};
+    DecodeBudget budget{kMaxGridDecodes, kMaxSampledModules};
     for (const FinderTriple& t : triples) {
-        if (budget.left <= 0)
+        if (budget.spent())
             break;
         if (used[size_t(t.topLeft)] || used[size_t(t.topRight)] || used[size_t(t.bottomLeft)])
             continue;
         const PointF mid = (finders[size_t(t.topRight)].center + finders[size_t(t.bottomLeft)].center) * 0.5;
         if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return inside(f.code.corners, mid); }))
             continue;
-        auto d = detectCode(view, bin, finders[size_t(t.topLeft)], finders[size_t(t.topRight)], finders[size_t(t.bottomLeft)],
-                            budget);
+        FinderTrio trio;
+        const int ids[3] = {t.topLeft, t.topRight, t.bottomLeft};
+        for (int k = 0; k < 3; ++k) {
+            const size_t id = size_t(ids[k]);
+            if (!edges[id])
+                edges[id] = traceFinderEdges(bin, finders[id]);
+            trio.finder[k] = &finders[id];
+            trio.edges[k] = &*edges[id];
+        }
+        auto d = detectCode(view, bin, trio, budget);
         if (!d)
             continue;
         used[size_t(t.topLeft)] = used[size_t(t.topRight)] = used[size_t(t.bottomLeft)] = true;

@@ -11,17 +11,17 @@
 namespace qr {
 
 float GreyImageView::interpolate(double x, double y) const {
-    double fx = x - 0.5, fy = y - 0.5;
-    fx = std::clamp(fx, 0.0, double(width - 1));
-    fy = std::clamp(fy, 0.0, double(height - 1));
-    const int x0 = int(fx), y0 = int(fy);
-    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-    const float ax = float(fx - x0), ay = float(fy - y0);
-    const uint8_t* r0 = data + size_t(y0) * size_t(stride);
-    const uint8_t* r1 = data + size_t(y1) * size_t(stride);
-    const float top = r0[x0] + (r0[x1] - r0[x0]) * ax;
-    const float bottom = r1[x0] + (r1[x1] - r1[x0]) * ax;
-    return top + (bottom - top) * ay;
+    // Fixed point, 8 fraction bits; clamped to the pixel centres at the edges.
+    int fx = int((x - 0.5) * 256), fy = int((y - 0.5) * 256);
+    fx = std::clamp(fx, 0, (width - 1) * 256);
+    fy = std::clamp(fy, 0, (height - 1) * 256);
+    const int x0 = fx >> 8, y0 = fy >> 8, ax = fx & 255, ay = fy & 255;
+    const int dx = x0 + 1 < width ? 1 : 0;
+    const size_t dy = y0 + 1 < height ? size_t(stride) : 0;
+    const uint8_t* p = data + size_t(y0) * size_t(stride) + x0;
+    const int top = p[0] * (256 - ax) + p[dx] * ax;
+    const int bottom = p[dy] * (256 - ax) + p[dy + dx] * ax;
+    return float(top * (256 - ay) + bottom * ay) * (1.0f / 65536);
 }
 
 namespace {

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "qrcode/decoder/AlignmentPattern.h"
-#include "qrcode/decoder/FinderOutline.h"
 #include "qrcode/decoder/Sampler.h"
 
 namespace qr {
 
 namespace {
+
+// Timing patterns read at least this well before a grid is decoded (a wrong
+// guess reads about half of them right).
+constexpr double kMinTiming = 0.65;
 
 PointF unit(PointF v) {
     const double l = std::hypot(v.x, v.y);
@@ -75,8 +78,11 @@ struct Candidate {
 
 }  // namespace
 
-std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderPattern& tl,
-                                       const FinderPattern& tr, const FinderPattern& bl, DecodeBudget& budget) {
+std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
+                                       DecodeBudget& budget) {
+    const FinderPattern& tl = *trio.finder[0];
+    const FinderPattern& tr = *trio.finder[1];
+    const FinderPattern& bl = *trio.finder[2];
     const double msX = moduleSizeAlong(bin, tl, tr), msY = moduleSizeAlong(bin, tl, bl);
     if (!(msX > 0.5) || !(msY > 0.5))
         return std::nullopt;
@@ -92,7 +98,7 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
     std::optional<FinderOutline> outlines[3];
     int traced = 0;
     for (int i = 0; i < 3; ++i)
-        traced += bool(outlines[i] = traceFinderOutline(bin, *finders[i], ex, ey));
+        traced += bool(outlines[i] = fitFinderOutline(*trio.edges[i], *finders[i], ex, ey));
     auto guessFor = [&](int dim) -> std::optional<PerspectiveTransform> {
         if (traced >= 2)
             return finderCorrespondences(outlines, finders, dim).fit();
@@ -110,13 +116,12 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
             continue;
         cands.push_back({v, timingScore(reader, *guess, dim), *guess, traced >= 2});
         if (v >= 7 && !versionRead) {
-            for (bool lowerLeft : {false, true}) {
-                const auto read = decodeVersionBits(sampleVersionBits(reader, *guess, dim, lowerLeft));
-                if (read && std::abs(*read - v0) <= 4) {
-                    versionRead = *read;
-                    break;
-                }
-            }
+            // A random block lies within the correction distance of some
+            // version one time in eight: only two copies that agree count.
+            const auto a = decodeVersionBits(sampleVersionBits(reader, *guess, dim, false));
+            const auto b = decodeVersionBits(sampleVersionBits(reader, *guess, dim, true));
+            if (a && b && *a == *b && std::abs(*a - v0) <= 4)
+                versionRead = *a;
         }
     }
     if (versionRead) {
@@ -135,7 +140,7 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
 
     int tried = 0;
     for (const Candidate& c : cands) {
-        if (c.timing < 0.6 || tried == 3)
+        if (c.timing < kMinTiming || tried == 3)
             break;
         ++tried;
         const int dim = 17 + 4 * c.version;
@@ -160,12 +165,13 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
         }
         transforms.push_back(c.guess);
         for (const auto& t : transforms) {
-            if (budget.left <= 0)
+            if (budget.spent())
                 return std::nullopt;
             const auto grid = sampleGrid(reader, t, dim);
             if (!grid)
                 continue;
-            --budget.left;
+            --budget.grids;
+            budget.modules -= long(dim) * dim;
             if (auto r = decodeGrid(*grid))
                 return DetectedCode{std::move(*r), dim, t};
         }

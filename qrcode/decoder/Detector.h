@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "qrcode/decoder/Binarizer.h"
+#include "qrcode/decoder/FinderOutline.h"
 #include "qrcode/decoder/FinderPattern.h"
 #include "qrcode/decoder/GridDecoder.h"
 #include "qrcode/decoder/PerspectiveTransform.h"
@@ -20,12 +21,22 @@ struct DetectedCode {
     PerspectiveTransform moduleToImage;
 };
 
-// Caps the grid decodes spent on one frame.
+// Caps the work spent on one frame: grid decodes, and the modules sampled
+// for them (a version 40 grid costs as much as 65 of version 1).
 struct DecodeBudget {
-    int left = 0;
+    int grids = 0;
+    long modules = 0;
+    bool spent() const { return grids <= 0 || modules <= 0; }
 };
 
-std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& binary, const FinderPattern& topLeft,
-                                       const FinderPattern& topRight, const FinderPattern& bottomLeft, DecodeBudget& budget);
+// The three finder patterns in the order top-left, top-right, bottom-left,
+// with their traced edges.
+struct FinderTrio {
+    const FinderPattern* finder[3];
+    const FinderEdges* edges[3];
+};
+
+std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& binary, const FinderTrio& trio,
+                                       DecodeBudget& budget);
 
 }  // namespace qr

@@ -88,24 +88,30 @@ std::optional<PointF> intersect(const Line& a, const Line& b) {
 
 }  // namespace
 
-std::optional<FinderOutline> traceFinderOutline(const BinaryImage& img, const FinderPattern& f, PointF ex, PointF ey) {
+FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f) {
     const double ms = f.moduleSize;
     const double maxLength = 6.5 * ms + 2;
-    // Sides by their outward normals: top -ey, right +ex, bottom +ey, left -ex.
-    const PointF normals[4] = {ey * -1, ex, ey, ex * -1};
-    std::vector<PointF> edge;
-    std::vector<PointF> rayDir;
+    FinderEdges e;
     for (int i = 0; i < kRays; ++i) {
         const double a = 2 * M_PI * i / kRays;
         const PointF dir{std::cos(a), std::sin(a)};
         const double t = outerEdge(img, f.center, dir, maxLength);
         if (t < 2.5 * ms || t > 6 * ms)
             continue;
-        edge.push_back(f.center + dir * t);
-        rayDir.push_back(dir);
+        e.points.push_back(f.center + dir * t);
+        e.directions.push_back(dir);
     }
+    return e;
+}
+
+std::optional<FinderOutline> fitFinderOutline(const FinderEdges& e, const FinderPattern& f, PointF ex, PointF ey) {
+    const double ms = f.moduleSize;
+    const std::vector<PointF>& edge = e.points;
+    const std::vector<PointF>& rayDir = e.directions;
     if (edge.size() < kRays / 2)
         return std::nullopt;
+    // Sides by their outward normals: top -ey, right +ex, bottom +ey, left -ex.
+    const PointF normals[4] = {ey * -1, ex, ey, ex * -1};
     // First assignment by direction, leaving out rays near the corners;
     // then twice by distance to the fitted lines.
     std::vector<PointF> sides[4];

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "qrcode/decoder/Binarizer.h"
 #include "qrcode/decoder/FinderPattern.h"
@@ -19,9 +20,17 @@ struct FinderOutline {
     std::array<PointF, 4> corners;
 };
 
-// ex, ey: unit vectors along the code's rows and columns near the finder
-// (roughly; the traced edges settle the exact directions). Nothing when the
-// edges cannot be traced cleanly.
-std::optional<FinderOutline> traceFinderOutline(const BinaryImage& image, const FinderPattern& finder, PointF ex, PointF ey);
+// Where rays from the finder's centre leave its dark ring: the raw material
+// of the outline, traced once per finder and frame.
+struct FinderEdges {
+    std::vector<PointF> points;
+    std::vector<PointF> directions;  // unit vector of each point's ray
+};
+FinderEdges traceFinderEdges(const BinaryImage& image, const FinderPattern& finder);
+
+// The outline from the edge points. ex, ey: unit vectors along the code's
+// rows and columns near the finder (roughly; the fitted sides settle the
+// exact directions). Nothing when the edges do not make a clean outline.
+std::optional<FinderOutline> fitFinderOutline(const FinderEdges& edges, const FinderPattern& finder, PointF ex, PointF ey);
 
 }  // namespace qr

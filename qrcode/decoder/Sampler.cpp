@@ -66,14 +66,16 @@ uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransfor
 }
 
 double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
-    int good = 0, all = 0;
+    // Each line on its own: a guess that holds two true finders and a false
+    // one still reads the line between the true ones well.
+    int goodRow = 0, goodColumn = 0, all = 0;
     for (int i = 8; i <= dimension - 9; ++i) {
         const bool expected = i % 2 == 0;
-        good += reader.dark(t.map({i + 0.5, 6.5})) == expected;
-        good += reader.dark(t.map({6.5, i + 0.5})) == expected;
-        all += 2;
+        goodRow += reader.dark(t.map({i + 0.5, 6.5})) == expected;
+        goodColumn += reader.dark(t.map({6.5, i + 0.5})) == expected;
+        ++all;
     }
-    return all ? double(good) / all : 0;
+    return all ? double(std::min(goodRow, goodColumn)) / all : 0;
 }
 
 }  // namespace qr

@@ -45,8 +45,8 @@ uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransfor
                            bool lowerLeft);
 
 // Fraction of the timing-pattern modules (row 6 and column 6 between the
-// finder patterns) that read as they must: 1 for a well placed grid, near
-// 0.5 for a wrong one.
+// finder patterns) that read as they must, the worse of the two lines: 1 for
+// a well placed grid, near 0.5 for a wrong one.
 double timingScore(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension);
 
 // Pixels per module near module coordinate p.
