@@ -80,7 +80,17 @@ struct FormRequest::Impl {
     int status = 0;
     bool started = false;
     bool done = false;
+    bool finalResponse = false;  // the headers of a final response have come
     QPointer<QNetworkReply> reply;
+    std::vector<QMetaObject::Connection> connections;  // ours to the reply (never Qt's own)
+
+    void disconnectReply()
+    {
+        for (const auto& c : connections) {
+            QObject::disconnect(c);
+        }
+        connections.clear();
+    }
 };
 
 // Private steps of a request, kept out of the header.
@@ -94,9 +104,7 @@ struct FormRequestAccess {
             return;
         }
         request->d_->done = true;
-        if (QNetworkReply* reply = request->d_->reply.data()) {
-            QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        }
+        request->d_->disconnectReply();
         if (FormRequestDelegate* delegate = request->d_->delegate) {
             if (finished) {
                 delegate->requestFinished(request);
@@ -107,7 +115,8 @@ struct FormRequestAccess {
         delete request;
     }
 
-    static void replyFinished(FormRequest* request, QNetworkReply* reply)
+    // The outcome of a reply whose final response (or failure) is known.
+    static void conclude(FormRequest* request, QNetworkReply* reply)
     {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool hasStatus = statusAttribute.isValid() && statusAttribute.toInt() > 0;
@@ -119,13 +128,46 @@ struct FormRequestAccess {
         if (status == 401 || status == 407 || error == QNetworkReply::AuthenticationRequiredError ||
             error == QNetworkReply::ProxyAuthenticationRequiredError) {
             failed = true;  // authentication demanded
+        } else if (request->d_->finalResponse) {
+            failed = false;  // answered, whatever became of the body afterwards
         } else if (code >= 1 && code <= 199) {
             failed = true;  // connection, time-out, redirects, proxy: no final response
         } else {
             failed = !hasStatus;  // a final HTTP response of any status is a completion
         }
         request->d_->status = status;
-        complete(request, !failed, failed ? reply->errorString() : QString());
+        QString text;
+        if (failed) {
+            text = reply->errorString();
+            if (error == QNetworkReply::NoError) {
+                text = QStringLiteral("HTTP %1").arg(status);
+            }
+        }
+        complete(request, !failed, text);
+    }
+
+    // The headers of a response are in. The body is not wanted, so a final
+    // response ends the request here: a slow or endless body keeps nobody
+    // waiting. A redirect goes on to its target.
+    static void headersArrived(FormRequest* request, QNetworkReply* reply)
+    {
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttribute.isValid()) {
+            return;
+        }
+        const int status = statusAttribute.toInt();
+        if (status < 200 || (status >= 300 && status < 400 && reply->hasRawHeader("Location"))) {
+            return;  // not final yet (or a redirect that finished() reports on)
+        }
+        if (status >= 400 || reply->error() != QNetworkReply::NoError) {
+            // An error status: Qt has its own ending for such a reply (its
+            // error comes after these headers); the body is short as a rule,
+            // and its finish is a completion however the body ends.
+            request->d_->finalResponse = status != 401 && status != 407;
+            return;
+        }
+        request->d_->finalResponse = true;
+        conclude(request, reply);
     }
 
     static void detach(const FormRequestDelegate* delegate)
@@ -187,8 +229,10 @@ FormRequest::~FormRequest()
     auto& live = liveRequests();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (QNetworkReply* reply = d_->reply.data()) {
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning()) {
+        // A body still coming is not wanted: the connection is given up.
+        // Deleted later, as this may run inside one of the reply's signals.
+        d_->disconnectReply();
+        if (reply->isRunning() && reply->error() == QNetworkReply::NoError) {
             reply->abort();
         }
         reply->deleteLater();
@@ -231,9 +275,12 @@ void FormRequest::startAsynchronous()
     d_->reply = reply;
     FormRequest* self = this;
     // The body is not wanted: dropped as it comes, so that nothing piles up.
-    QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [self, reply] { FormRequestAccess::replyFinished(self, reply); });
+    d_->connections.push_back(
+        QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); }));
+    d_->connections.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                                               [self, reply] { FormRequestAccess::headersArrived(self, reply); }));
+    d_->connections.push_back(QObject::connect(reply, &QNetworkReply::finished, reply,
+                                               [self, reply] { FormRequestAccess::conclude(self, reply); }));
 }
 
 QUrl FormRequest::url() const { return d_->url; }

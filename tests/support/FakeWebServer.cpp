@@ -59,6 +59,15 @@ QString FakeWebServer::url(const QString& pathAndQuery) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery);
 }
 
+int FakeWebServer::openConnections() const
+{
+    int open = 0;
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        open += socket->state() == QAbstractSocket::ConnectedState;
+    }
+    return open;
+}
+
 void FakeWebServer::setDefaultAnswer(Answer answer) { defaultAnswer_ = answer; }
 
 void FakeWebServer::route(const QByteArray& path, Answer answer, const QByteArray& location)
@@ -178,6 +187,10 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         });
         return;
     }
+    case Answer::SlowBody:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n" + extraHeaders_ +
+                      "Connection: close\r\n\r\n<html><body>");
+        return;  // the rest never comes
     case Answer::Stall:
         return;  // the connection stays open and silent
     case Answer::Close:

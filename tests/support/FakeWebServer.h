@@ -49,6 +49,7 @@ public:
         Unauthorized,  // 401 with a Basic challenge
         ProxyAuth,     // 407 with a Basic proxy challenge
         Late,          // 200 with the page body, 800 ms after the request
+        SlowBody,      // 200 headers and the start of a long body, then nothing
         Stall,         // reads the request and never answers
         Close,         // reads the request and closes without a word
     };
@@ -72,6 +73,8 @@ public:
     // Pumps the event loop until at least count requests have come.
     bool waitForRequests(size_t count, int timeoutMs = 5000) const;
     void clearRequests() { requests_.clear(); }
+    // Connections the peer has not closed yet.
+    int openConnections() const;
 
 private:
     void onNewConnection();

@@ -100,6 +100,7 @@ TEST_F(FormRequestTest, AnyFinalResponseFinishesEverythingElseFails)
     server_.route("/login", Answer::Unauthorized);
     server_.route("/proxy", Answer::ProxyAuth);
     server_.route("/hangup", Answer::Close);
+    server_.route("/trickle", Answer::SlowBody);
 
     struct Case {
         const char* path;
@@ -112,6 +113,7 @@ TEST_F(FormRequestTest, AnyFinalResponseFinishesEverythingElseFails)
         {"/broken", true, 500},
         {"/moved", true, 200},
         {"/r1", true, 200},  // five redirects are followed
+        {"/trickle", true, 200},  // the body is not waited for
         {"/loop", false, 0},
         {"/login", false, 0},
         {"/proxy", false, 0},
@@ -138,6 +140,8 @@ TEST_F(FormRequestTest, AnyFinalResponseFinishesEverythingElseFails)
     }
     EXPECT_EQ(landings, 2u);
     EXPECT_EQ(loops, 6u);
+    // The unread body of the trickling answer does not keep its connection.
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return server_.openConnections() == 0; }, 3000));
 }
 
 TEST_F(FormRequestTest, FailsWhenNothingAnswers)
