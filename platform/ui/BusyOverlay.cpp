@@ -23,19 +23,16 @@ BusyOverlay* BusyOverlay::showAddedTo(View* view, bool /*animated*/)
     if (!view) {
         return nullptr;
     }
-    auto* overlay = new BusyOverlay({0, 0, double(view->width()), double(view->height())});
+    auto* overlay = new BusyOverlay({0, 0, view->frame().width, view->frame().height});
     view->addSubview(overlay);
-    view->installEventFilter(overlay);
     return overlay;
 }
 
-bool BusyOverlay::eventFilter(QObject* watched, QEvent* event)
+void BusyOverlay::superviewSizeDidChange()
 {
-    if (event->type() == QEvent::Resize && watched == parent()) {
-        auto* view = static_cast<QWidget*>(watched);
-        setFrame({0, 0, double(view->width()), double(view->height())});
+    if (View* view = superview()) {
+        setFrame({0, 0, view->frame().width, view->frame().height});
     }
-    return View::eventFilter(watched, event);
 }
 
 bool BusyOverlay::event(QEvent* event)

@@ -18,7 +18,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool event(QEvent* event) override;                          // eats every touch while shown
-    bool eventFilter(QObject* watched, QEvent* event) override;  // follows the covered view's size
+    void superviewSizeDidChange() override;                      // follows the covered view's size
 
 private:
     int phase_ = 0;

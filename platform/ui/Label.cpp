@@ -18,7 +18,10 @@ QFont font(double points, bool bold)
     static const QStringList families = [] {
         QStringList out;
         const QStringList known = QFontDatabase::families();
-        for (const char* name : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"}) {
+        // Latin text in a face with the phone's compact line height, Chinese
+        // from the CJK face (the text measurements depend on it: one line of
+        // 16-point text is under 19 points high, as on the phone).
+        for (const char* name : {"DejaVu Sans", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"}) {
             if (known.contains(QString::fromLatin1(name))) {
                 out << QString::fromLatin1(name);
             }

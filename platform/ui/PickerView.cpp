@@ -4,11 +4,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/ui/LayerPrivate.h"
 
@@ -164,6 +166,8 @@ struct PickerView::Impl {
     std::vector<PickerWheel*> wheels;
     PickerGlass* glass = nullptr;
     bool loaded = false;
+    bool loadPending = false;
+    std::set<int> dirty;  // components to ask anew
     bool indicator = false;
     int autoresizing = 0;
 };
@@ -241,14 +245,53 @@ void PickerView::setAutoresizingMask(int mask)
 
 void PickerView::ensureLoaded() const
 {
+    auto* self = const_cast<PickerView*>(this);
     if (!d_->loaded) {
-        const_cast<PickerView*>(this)->reloadAllComponents();
+        self->loadAll();
     }
+    if (!d_->dirty.empty()) {
+        std::set<int> dirty;
+        dirty.swap(d_->dirty);
+        for (int c : dirty) {
+            self->loadComponent(c);
+        }
+    }
+}
+
+void PickerView::scheduleLoad()
+{
+    // As on the phone, a reload asks the data source when the picker is next
+    // laid out (or asked about its rows), not while the caller is still
+    // setting up what the rows show.
+    if (d_->loadPending) {
+        return;
+    }
+    d_->loadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        d_->loadPending = false;
+        ensureLoaded();
+    });
 }
 
 void PickerView::reloadAllComponents()
 {
+    d_->loaded = false;
+    d_->dirty.clear();
+    scheduleLoad();
+}
+
+void PickerView::reloadComponent(int component)
+{
+    if (d_->loaded) {
+        d_->dirty.insert(component);
+    }
+    scheduleLoad();
+}
+
+void PickerView::loadAll()
+{
     d_->loaded = true;
+    d_->dirty.clear();
     const int count = d_->dataSource ? std::max(0, d_->dataSource->numberOfComponentsInPickerView(this)) : 0;
     std::vector<int> selected;
     for (const auto& c : d_->components) {
@@ -266,18 +309,14 @@ void PickerView::reloadAllComponents()
         if (size_t(c) < selected.size()) {
             d_->components[size_t(c)].selected = selected[size_t(c)];
         }
-        reloadComponent(c);
+        loadComponent(c);
     }
     bringSubviewToFront(d_->glass);
-    resizeEvent(nullptr);
+    sizeDidChange();
 }
 
-void PickerView::reloadComponent(int component)
+void PickerView::loadComponent(int component)
 {
-    if (!d_->loaded) {
-        reloadAllComponents();
-        return;
-    }
     if (component < 0 || size_t(component) >= d_->components.size()) {
         return;
     }
@@ -354,14 +393,11 @@ void PickerView::showEvent(QShowEvent* event)
     ensureLoaded();
 }
 
-void PickerView::resizeEvent(QResizeEvent* event)
+void PickerView::sizeDidChange()
 {
-    if (event) {
-        View::resizeEvent(event);
-    }
-    const double inner = std::max(0.0, width() - 2 * kSideMargin);
+    const double inner = std::max(0.0, frame().width - 2 * kSideMargin);
     const double top = 10;
-    const double h = std::max(0.0, height() - 2 * top);
+    const double h = std::max(0.0, frame().height - 2 * top);
     const size_t n = d_->wheels.size();
     const double gap = 4;
     const double w = n ? (inner - gap * double(n - 1)) / double(n) : 0;

@@ -34,7 +34,9 @@ public:
     bool showsSelectionIndicator() const;
     void setAutoresizingMask(int mask);
     void reloadAllComponents();
-    void reloadComponent(int component);   // asks the data source and delegate anew
+    // Ask the data source and delegate anew, when the picker is next laid out
+    // or asked about its rows (whichever comes first).
+    void reloadComponent(int component);
     // Turns the wheel; the delegate is not told (as on the phone platform).
     void selectRow(int row, int component, bool animated);
     int selectedRowInComponent(int component) const;
@@ -45,11 +47,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
 
 private:
     friend class PickerWheel;
     void ensureLoaded() const;
+    void scheduleLoad();
+    void loadAll();
+    void loadComponent(int component);
     struct Impl;
     Impl* d_;
 };

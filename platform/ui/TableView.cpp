@@ -5,8 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +113,7 @@ struct TableView::Impl {
     struct Section {
         QString title;
         View* headerView = nullptr;   // from the delegate
+        View* headerSlot = nullptr;   // ours: holds the header view, which keeps its own frame
         View* titleView = nullptr;    // ours, when a title shows
         Rect headerRect;
         std::vector<TableViewCell*> cells;
@@ -123,8 +123,8 @@ struct TableView::Impl {
     TableViewStyle style = TableViewStyle::Grouped;
     TableViewDataSource* dataSource = nullptr;
     TableViewDelegate* delegate = nullptr;
-    QScrollArea* scroll = nullptr;
-    TableContent* content = nullptr;
+    TableContent* content = nullptr;  // moved up by the scroll offset
+    double offset = 0;
     std::vector<Section> sections;
     double contentHeight = 0;
     bool loaded = false;
@@ -142,7 +142,7 @@ TableViewCell::TableViewCell(int /*style*/, const QString& reuseIdentifier)
     textLabel_->setFontBold(true);
     textLabel_->setFontSize(17);
     addSubview(textLabel_);
-    textLabel_->setFrame({10, 0, width() - 20.0, double(height())});
+    sizeDidChange();
 }
 
 Label* TableViewCell::textLabel()
@@ -180,7 +180,7 @@ void TableViewCell::setBackgroundView(View* view)
     backgroundView_ = view;
     if (view) {
         addSubview(view);
-        view->setFrame({0, 0, double(width()), double(height())});
+        view->setFrame({0, 0, frame().width, frame().height});
         view->lower();
     }
     update();
@@ -191,12 +191,12 @@ View* TableViewCell::backgroundView() const
     return backgroundView_;
 }
 
-void TableViewCell::resizeEvent(QResizeEvent* event)
+void TableViewCell::sizeDidChange()
 {
-    View::resizeEvent(event);
-    textLabel_->setFrame({10, 0, std::max(0.0, width() - 20.0), double(height())});
+    const Rect f = frame();
+    textLabel_->setFrame({10, 0, std::max(0.0, f.width - 20.0), f.height});
     if (backgroundView_ && backgroundView_->parentWidget() == this) {
-        backgroundView_->setFrame({0, 0, double(width()), double(height())});
+        backgroundView_->setFrame({0, 0, f.width, f.height});
     }
 }
 
@@ -294,19 +294,9 @@ TableView::TableView(Rect frame, TableViewStyle style) : View(frame), d_(new Imp
     // The default background: the stripes (grouped) or white (plain); any
     // other colour set later replaces it.
     setBackgroundColor(style == TableViewStyle::Grouped ? Color{0.773, 0.800, 0.831, 1} : Color::white());
-    d_->scroll = new QScrollArea(this);
-    d_->scroll->setFrameShape(QFrame::NoFrame);
-    d_->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d_->scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d_->scroll->setWidgetResizable(false);
-    d_->scroll->setAutoFillBackground(false);
-    d_->scroll->viewport()->setAutoFillBackground(false);
-    d_->scroll->setGeometry(rect());
     d_->content = new TableContent(this);
-    d_->content->setFrame({0, 0, double(width()), double(height())});
-    d_->scroll->setWidget(d_->content);
-    d_->content->setAutoFillBackground(false);
-    d_->content->show();
+    d_->content->setFrame({0, 0, frame.width, frame.height});
+    addSubview(d_->content);
 }
 
 TableView::~TableView()
@@ -342,7 +332,7 @@ void TableView::reloadData()
     d_->sections.clear();
 
     const bool grouped = d_->style == TableViewStyle::Grouped;
-    const double width = this->width();
+    const double width = frame().width;
     const double rowX = grouped ? kGroupInset : 0;
     const double rowWidth = std::max(0.0, grouped ? width - 2 * kGroupInset : width);
     TableViewDataSource* ds = d_->dataSource;
@@ -394,8 +384,9 @@ void TableView::reloadData()
     // data source handed out again stay).
     for (auto& section : d_->sections) {
         if (section.headerView) {
-            d_->content->addSubview(section.headerView);
-            section.headerView->setFrame(section.headerRect);
+            section.headerSlot = new View(section.headerRect);
+            d_->content->addSubview(section.headerSlot);
+            section.headerSlot->addSubview(section.headerView);
         } else if (!section.title.isEmpty()) {
             section.titleView = new HeaderTitle(section.headerRect, section.title);
             d_->content->addSubview(section.titleView);
@@ -418,9 +409,12 @@ void TableView::reloadData()
         return false;
     };
     for (auto& section : old) {
-        if (section.headerView && !stillShown(section.headerView)) {
+        if (section.headerView && stillShown(section.headerView)) {
+            // Handed out again: it has moved to its new slot already.
+        } else if (section.headerView) {
             detail::disposeView(section.headerView);
         }
+        detail::disposeView(section.headerSlot);
         detail::disposeView(section.titleView);
         for (TableViewCell* cell : section.cells) {
             if (!stillShown(cell)) {
@@ -429,8 +423,7 @@ void TableView::reloadData()
             }
         }
     }
-    d_->content->setFrame({0, 0, width, std::max(d_->contentHeight, double(height()))});
-    setContentOffsetY(contentOffsetY());  // clamp to the new height
+    setContentOffsetY(contentOffsetY());  // sizes the content, clamps to the new height
     d_->reloading = false;
 }
 
@@ -499,20 +492,28 @@ void TableView::scrollToRow(IndexPath indexPath)
     const double top = contentOffsetY();
     if (r.y < top) {
         setContentOffsetY(r.y);
-    } else if (r.y + r.height > top + height()) {
-        setContentOffsetY(r.y + r.height - height());
+    } else if (r.y + r.height > top + frame().height) {
+        setContentOffsetY(r.y + r.height - frame().height);
     }
 }
 
 double TableView::contentOffsetY() const
 {
-    return d_->scroll->verticalScrollBar()->value();
+    return d_->offset;
 }
 
 void TableView::setContentOffsetY(double y)
 {
-    QScrollBar* bar = d_->scroll->verticalScrollBar();
-    bar->setValue(std::clamp(int(std::lround(y)), bar->minimum(), bar->maximum()));
+    const double h = frame().height;
+    const double most = std::max(0.0, d_->contentHeight - h);
+    d_->offset = std::round(std::clamp(y, 0.0, most));
+    d_->content->setFrame({0, -d_->offset, frame().width, std::max(d_->contentHeight, h)});
+}
+
+void TableView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    setContentOffsetY(contentOffsetY() - event->angleDelta().y() / 120.0 * 40);
 }
 
 void TableView::paintEvent(QPaintEvent* event)
@@ -525,18 +526,17 @@ void TableView::paintEvent(QPaintEvent* event)
     View::paintEvent(event);
 }
 
-void TableView::resizeEvent(QResizeEvent* event)
+void TableView::sizeDidChange()
 {
-    View::resizeEvent(event);
-    d_->scroll->setGeometry(rect());
     if (d_->loaded) {
         // Row widths follow the table's width.
         const bool grouped = d_->style == TableViewStyle::Grouped;
-        const double rowWidth = std::max(0.0, grouped ? width() - 2 * kGroupInset : double(width()));
+        const double w = frame().width;
+        const double rowWidth = std::max(0.0, grouped ? w - 2 * kGroupInset : w);
         for (auto& section : d_->sections) {
-            section.headerRect.width = width();
-            if (section.headerView) {
-                section.headerView->setFrame(section.headerRect);
+            section.headerRect.width = w;
+            if (section.headerSlot) {
+                section.headerSlot->setFrame(section.headerRect);
             }
             if (section.titleView) {
                 section.titleView->setFrame(section.headerRect);
@@ -547,7 +547,7 @@ void TableView::resizeEvent(QResizeEvent* event)
             }
         }
     }
-    d_->content->setFrame({0, 0, double(width()), std::max(d_->contentHeight, double(height()))});
+    setContentOffsetY(contentOffsetY());
 }
 
 void TableView::showEvent(QShowEvent* event)

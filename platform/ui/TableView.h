@@ -10,8 +10,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-class QScrollArea;
-
 namespace ui {
 
 struct IndexPath {
@@ -41,7 +39,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -113,8 +111,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class TableViewCell;

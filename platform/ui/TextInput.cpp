@@ -100,10 +100,9 @@ QPlainTextEdit* TextView::editor() const
     return edit_;
 }
 
-void TextView::resizeEvent(QResizeEvent* event)
+void TextView::sizeDidChange()
 {
-    View::resizeEvent(event);
-    edit_->setGeometry(rect());
+    edit_->setGeometry(0, 0, int(frame().width), int(frame().height));
 }
 
 // ---- TextField
@@ -208,10 +207,9 @@ QLineEdit* TextField::editor() const
     return edit_;
 }
 
-void TextField::resizeEvent(QResizeEvent* event)
+void TextField::sizeDidChange()
 {
-    View::resizeEvent(event);
-    edit_->setGeometry(rect());
+    edit_->setGeometry(0, 0, int(frame().width), int(frame().height));
 }
 
 }  // namespace ui

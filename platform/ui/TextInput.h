@@ -27,7 +27,7 @@ public:
     QPlainTextEdit* editor() const;      // for tests that type
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
 
 private:
     QPlainTextEdit* edit_;
@@ -51,7 +51,7 @@ public:
     QLineEdit* editor() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
 
 private:
     QLineEdit* edit_;

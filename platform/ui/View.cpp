@@ -73,8 +73,20 @@ void View::setFrame(Rect frame)
     if (animation_) {
         delete animation_.data();
     }
+    const bool resized = frame.width != frame_.width || frame.height != frame_.height;
     frame_ = frame;
     applyGeometry();
+    if (resized) {
+        notifySizeChange();
+    }
+}
+
+void View::notifySizeChange()
+{
+    sizeDidChange();
+    for (View* v : subviews()) {
+        v->superviewSizeDidChange();
+    }
 }
 
 void View::applyGeometry()
@@ -249,7 +261,11 @@ void View::animateFrame(Rect target, double seconds)
     if (animation_) {
         delete animation_.data();
     }
+    const bool resized = target.width != frame_.width || target.height != frame_.height;
     frame_ = target;
+    if (resized) {
+        notifySizeChange();
+    }
     if (seconds <= 0 || !isVisible()) {
         applyGeometry();
         return;

@@ -65,6 +65,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;  // counts user input (see LayerPrivate.h)
     void applyGeometry();
+    // Called when the frame's size changes (also while the view is not on
+    // screen, unlike Qt's resize events): subclasses lay out their parts.
+    virtual void sizeDidChange() {}
+    // Called when the superview's frame changes size.
+    virtual void superviewSizeDidChange() {}
 
 private:
     Rect frame_;
@@ -78,6 +83,7 @@ private:
     bool clips_ = false;
     bool keptByOwner_ = false;
     QPointer<QObject> animation_;
+    void notifySizeChange();
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -63,8 +64,10 @@ void Window::makeKeyAndVisible()
 {
     gKeyWindow = this;
     show();
-    raise();
-    activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();
+        activateWindow();
+    }
 }
 
 Window* Window::keyWindow()
@@ -153,13 +156,13 @@ void Window::closeEvent(QCloseEvent* event)
     }
 }
 
-void Window::resizeEvent(QResizeEvent* event)
+void Window::sizeDidChange()
 {
-    View::resizeEvent(event);
     if (alertLayer_) {
-        alertLayer_->setFrame({0, 0, double(width()), double(height())});
+        const Rect all{0, 0, frame().width, frame().height};
+        alertLayer_->setFrame(all);
         for (View* overlay : alertLayer_->subviews()) {
-            overlay->setFrame({0, 0, double(width()), double(height())});
+            overlay->setFrame(all);
         }
     }
 }

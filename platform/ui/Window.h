@@ -32,7 +32,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeDidChange() override;
 
 private:
     View* alertLayer_ = nullptr;

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include "PlatformHelpers.h"
+#include "platform/ui/BusyOverlay.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toolbar.h"
+
+using platformtest::clickAt;
+
+TEST(Views, SubviewsStackInOrderAndMoveBetweenSuperviews)
+{
+    ui::View root({0, 0, 320, 460});
+    auto* a = new ui::View({0, 0, 10, 10});
+    auto* b = new ui::View({0, 0, 10, 10});
+    auto* c = new ui::View({5, 5, 10, 10});
+    root.addSubview(a);
+    root.addSubview(b);
+    b->addSubview(c);
+    c->setTag(42);
+    EXPECT_EQ(root.subviews(), (std::vector<ui::View*>{a, b}));
+    root.bringSubviewToFront(a);
+    EXPECT_EQ(root.subviews(), (std::vector<ui::View*>{b, a}));
+    EXPECT_EQ(root.viewWithTag(42), c);
+    EXPECT_EQ(root.viewWithTag(7), nullptr);
+
+    a->addSubview(c);  // taken out of b
+    EXPECT_TRUE(b->subviews().empty());
+    EXPECT_EQ(c->superview(), a);
+    EXPECT_EQ(c->frame(), (ui::Rect{5, 5, 10, 10}));
+
+    c->setTransformTranslation(0, 15);
+    EXPECT_EQ(c->frame(), (ui::Rect{5, 5, 10, 10}));  // the model frame stays
+    EXPECT_EQ(c->geometry(), QRect(5, 20, 10, 10));   // drawn moved
+
+    c->animateFrame({0, 100, 10, 10}, 0.3);
+    EXPECT_EQ(c->frame(), (ui::Rect{0, 100, 10, 10}));
+
+    c->removeFromSuperview();
+    EXPECT_EQ(c->superview(), nullptr);
+    delete c;
+}
+
+TEST(Views, KeptViewsLeaveTheirContainerAliveAndOthersGoWithIt)
+{
+    auto kept = std::make_unique<ui::Label>(ui::Rect{0, 0, 50, 20});
+    kept->setKeptByOwner(true);
+    QPointer<ui::View> plain;
+    {
+        ui::View container;
+        auto* inner = new ui::View();
+        container.addSubview(inner);
+        inner->addSubview(kept.get());
+        plain = new ui::View();
+        inner->addSubview(plain);
+    }
+    EXPECT_FALSE(plain);
+    EXPECT_EQ(kept->superview(), nullptr);
+    kept->setText("ok");
+    EXPECT_EQ(kept->text(), "ok");
+}
+
+TEST(Views, HiddenAndNonInteractiveViewsLetClicksThroughToWhatLiesBeneath)
+{
+    auto window = platformtest::shownWindow();
+    auto* button = new ui::Button({0, 100, 320, 100});
+    int taps = 0;
+    button->addTarget(ui::ControlEvent::TouchUpInside, [&](ui::Control* sender) {
+        EXPECT_EQ(sender, button);
+        ++taps;
+    });
+    window->addSubview(button);
+    auto* cover = new ui::Button({0, 100, 320, 100});
+    int coverTaps = 0;
+    cover->addTarget(ui::ControlEvent::TouchUpInside, [&] { ++coverTaps; });
+    window->addSubview(cover);
+
+    clickAt(window.get(), QPoint(160, 150));
+    EXPECT_EQ(coverTaps, 1);
+    EXPECT_EQ(taps, 0);
+
+    cover->setUserInteractionEnabled(false);
+    clickAt(window.get(), QPoint(160, 150));
+    EXPECT_EQ(taps, 1);
+
+    cover->setUserInteractionEnabled(true);
+    cover->setHidden(true);
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_FALSE(cover->isVisible());
+    clickAt(window.get(), QPoint(160, 150));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(coverTaps, 1);
+}
+
+TEST(Controls, ButtonFiresOnReleaseInsideOnlyAndNotWhenDisabled)
+{
+    auto window = platformtest::shownWindow();
+    auto* button = new ui::Button({10, 30, 100, 40});
+    int taps = 0;
+    button->addTarget(ui::ControlEvent::TouchUpInside, [&] { ++taps; });
+    button->addTarget(ui::ControlEvent::ValueChanged, [&] { taps += 100; });
+    window->addSubview(button);
+
+    clickAt(window.get(), QPoint(50, 50));
+    EXPECT_EQ(taps, 1);
+    // Pressed inside, released outside: no tap.
+    platformtest::pressAt(window.get(), QPoint(50, 50));
+    platformtest::releaseAt(window.get(), QPoint(200, 300));
+    EXPECT_EQ(taps, 1);
+
+    button->setEnabled(false);
+    clickAt(window.get(), QPoint(50, 50));
+    button->tap();
+    EXPECT_EQ(taps, 1);
+    button->setEnabled(true);
+    button->tap();
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(Controls, ButtonMayDeleteItselfFromItsAction)
+{
+    auto window = platformtest::shownWindow();
+    auto* holder = new ui::View({0, 20, 320, 100});
+    window->addSubview(holder);
+    auto* button = new ui::Button({0, 0, 320, 100});
+    holder->addSubview(button);
+    QPointer<ui::View> guard(holder);
+    bool second = false;
+    button->addTarget(ui::ControlEvent::TouchUpInside, [&] { delete holder; });
+    button->addTarget(ui::ControlEvent::TouchUpInside, [&] { second = true; });
+    button->tap();
+    EXPECT_FALSE(guard);
+    EXPECT_FALSE(second);  // the control went: its later actions do not run
+}
+
+TEST(Controls, SwitchFlipsForTheUserOnlyWhileEnabled)
+{
+    auto window = platformtest::shownWindow();
+    auto* sw = new ui::Switch({200, 100, 79, 27});
+    window->addSubview(sw);
+    std::vector<bool> heard;
+    sw->addTarget(ui::ControlEvent::ValueChanged, [&](ui::Control* c) { heard.push_back(static_cast<ui::Switch*>(c)->isOn()); });
+
+    sw->setOn(true);
+    EXPECT_TRUE(heard.empty());  // setOn says nothing
+    clickAt(window.get(), QPoint(220, 110));
+    EXPECT_EQ(heard, (std::vector<bool>{false}));
+    sw->toggleByUser();
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+
+    sw->setEnabled(false);
+    clickAt(window.get(), QPoint(220, 110));
+    sw->toggleByUser();
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST(Controls, ToolbarLaysItemsOutWithFlexibleSpaceAndTriggersTheClickedOne)
+{
+    auto window = platformtest::shownWindow();
+    auto* bar = new ui::Toolbar({0, 200, 320, 10});
+    bar->sizeToFit();
+    EXPECT_EQ(bar->frame().height, 44);
+    QStringList pressed;
+    bar->setItems({std::make_shared<ui::BarButtonItem>("取消", ui::BarItemBordered, [&] { pressed << "取消"; }),
+                   ui::BarButtonItem::flexibleSpace(),
+                   std::make_shared<ui::BarButtonItem>("添加参数", ui::BarItemBordered, [&] { pressed << "添加"; })});
+    bar->setBarStyle(1);
+    window->addSubview(bar);
+    clickAt(window.get(), QPoint(20, 222));   // the left item
+    clickAt(window.get(), QPoint(300, 222));  // the right item, pushed to the end
+    clickAt(window.get(), QPoint(160, 222));  // the flexible space
+    EXPECT_EQ(pressed, (QStringList{"取消", "添加"}));
+    bar->items()[1]->trigger();  // a flexible space does nothing
+    EXPECT_EQ(pressed.size(), 2);
+}
+
+TEST(Controls, BusyOverlayCoversItsViewAndEatsTouchesWhileShown)
+{
+    auto window = platformtest::shownWindow();
+    auto* screen = new ui::View({0, 20, 320, 460});
+    window->addSubview(screen);
+    auto* button = new ui::Button({0, 0, 320, 460});
+    int taps = 0;
+    button->addTarget(ui::ControlEvent::TouchUpInside, [&] { ++taps; });
+    screen->addSubview(button);
+    ui::BusyOverlay* hud = ui::BusyOverlay::showAddedTo(screen, true);
+    ASSERT_EQ(hud->superview(), screen);
+    EXPECT_EQ(hud->frame(), (ui::Rect{0, 0, 320, 460}));
+
+    clickAt(window.get(), QPoint(160, 200));
+    EXPECT_EQ(taps, 0);
+    hud->setHidden(true);
+    clickAt(window.get(), QPoint(160, 200));
+    EXPECT_EQ(taps, 1);
+
+    screen->setFrame({0, 20, 320, 300});
+    EXPECT_EQ(hud->frame(), (ui::Rect{0, 0, 320, 300}));
+}
+
+TEST(Controls, TextInputsAlwaysHoldATextAndTakeTheKeyboard)
+{
+    ui::TextView box({21, 45, 240, 100});
+    ui::TextField field({10, 10, 300, 31});
+    EXPECT_FALSE(box.text().isNull());
+    EXPECT_FALSE(field.text().isNull());
+    box.setText(QString());
+    EXPECT_EQ(box.text(), "");
+    EXPECT_FALSE(box.text().isNull());
+
+    box.becomeFirstResponder();
+    EXPECT_TRUE(box.isFirstResponder());
+    field.becomeFirstResponder();
+    EXPECT_TRUE(field.isFirstResponder());
+    EXPECT_FALSE(box.isFirstResponder());  // one input has the keyboard
+    field.resignFirstResponder();
+    EXPECT_FALSE(field.isFirstResponder());
+
+    field.setKeyboardType(ui::KeyboardNumbersAndPunctuation);
+    EXPECT_EQ(field.keyboardType(), ui::KeyboardNumbersAndPunctuation);
+    EXPECT_TRUE(field.editor()->inputMethodHints() & Qt::ImhPreferNumbers);
+    field.setKeyboardType(ui::KeyboardEmailAddress);
+    EXPECT_TRUE(field.editor()->inputMethodHints() & Qt::ImhEmailCharactersOnly);
+}
+
+TEST(TextMeasure, HeightGrowsWithLinesAndStopsAtTheMaximum)
+{
+    EXPECT_EQ(ui::measureTextHeight("", 16, 290, 460), 0);
+    const double one = ui::measureTextHeight("short", 16, 290, 460);
+    EXPECT_GT(one, 10);
+    EXPECT_LE(one, 19);  // one line of 16-point text, as on the phone
+    const double cjk = ui::measureTextHeight("目标地址", 16, 290, 460);
+    EXPECT_GT(cjk, 10);
+    EXPECT_LT(cjk, 2 * one);
+    const double wrapped = ui::measureTextHeight(QString("word ").repeated(40), 16, 290, 460);
+    EXPECT_GT(wrapped, 3 * one);
+    EXPECT_EQ(ui::measureTextHeight(QString("word ").repeated(2000), 16, 290, 460), 460);
+    EXPECT_EQ(ui::systemFont(17).pixelSize(), 17);
+}
