@@ -39,6 +39,14 @@ public:
     {
         dying = true;
         setHidden(true);
+        // The alert box goes while this is still an overlay (its destructor
+        // looks at the overlay; later, in ~QWidget, it no longer is one).
+        const QObjectList kids = children();
+        for (QObject* kid : kids) {
+            if (auto* alert = qobject_cast<AlertView*>(kid)) {
+                delete alert;
+            }
+        }
     }
     bool dying = false;
 
