@@ -202,7 +202,13 @@ struct TcpSocket::Impl {
                     operationTimer.stop();
                 }
                 if (!op.isRead && !op.data.isEmpty()) {
-                    if (socket->write(op.data) != op.data.size()) {
+                    const QByteArray bytes = op.data;
+                    const uint64_t id = connection;
+                    const qint64 written = socket->write(bytes);
+                    if (state != State::Connected || connection != id || !socket) {
+                        return;  // the connection ended inside write (op is gone)
+                    }
+                    if (written != bytes.size()) {
                         closeWithCallback(socket->errorString());
                         return;
                     }
