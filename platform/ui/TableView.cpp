@@ -225,9 +225,12 @@ void TableViewCell::paintEvent(QPaintEvent*)
         p.fillPath(shape, backgroundColor().toQColor());
     }
     if (!backgroundView_ && grouped_) {
+        // The outline; between two rows only one line shows (the lower row's
+        // top edge): a row above another draws its bottom edge out of sight.
+        const QPainterPath outline = lastInGroup_ ? shape : groupShape(r.adjusted(0, 0, 0, 2), firstInGroup_, false);
         p.setPen(QPen(QColor(0xab, 0xab, 0xab), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
+        p.drawPath(outline);
     } else if (!grouped_) {
         p.setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
