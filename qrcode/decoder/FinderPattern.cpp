@@ -27,8 +27,13 @@ constexpr int kMaxSightings = 400;
 // The runs crossing (x, y) along the step (dx, dy): the dark run holding
 // (x, y), then light and dark outwards on both sides, each at most maxRun
 // steps. Gives the five lengths and where the middle run's centre lies,
-// in steps from (x, y).
-bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun, int runs[5], double* centerOffset) {
+// in steps from (x, y). With `beyond`, also the shorter of the two light
+// runs that follow outside (followed at most beyondLimit steps; the frame's
+// edge counts as light).
+// With skipSpecks a single pixel of the other colour inside a run is taken
+// for noise, not for a run of its own.
+bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun, bool skipSpecks, int runs[5],
+               double* centerOffset, int* beyond = nullptr, int beyondLimit = 0) {
     const int w = img.width(), h = img.height();
     auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h; };
     if (!inside(x, y))
@@ -53,16 +58,33 @@ bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun,
         int px = x, py = y;
         bool wantDark = true;
         for (int run = 0; run < 3; ++run) {
-            while (inside(px, py) && img.dark(px, py) == wantDark && c[run] <= maxRun) {
-                ++c[run];
-                px += sx;
-                py += sy;
+            for (;;) {
+                while (inside(px, py) && img.dark(px, py) == wantDark && c[run] <= maxRun) {
+                    ++c[run];
+                    px += sx;
+                    py += sy;
+                }
+                const int nx = px + sx, ny = py + sy;
+                if (!skipSpecks || c[run] == 0 || c[run] > maxRun || !inside(nx, ny) || img.dark(nx, ny) != wantDark)
+                    break;
+                ++c[run];  // step over the speck
+                px = nx;
+                py = ny;
             }
             if (c[run] == 0 || c[run] > maxRun)
                 return false;
             if (!inside(px, py) && run < 2)
                 return false;
             wantDark = !wantDark;
+        }
+        if (beyond) {
+            int light = 0;
+            while (light < beyondLimit && (!inside(px, py) || !img.dark(px, py))) {
+                ++light;
+                px += sx;
+                py += sy;
+            }
+            *beyond = side == 0 ? light : std::min(*beyond, light);
         }
     }
     runs[0] = back[2];
@@ -76,13 +98,27 @@ bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun,
 
 int total(const int runs[5]) { return runs[0] + runs[1] + runs[2] + runs[3] + runs[4]; }
 
+// crossRuns that also needs the finder ratio; when the plain walk misses it
+// and modules are large enough (a row total of 21 pixels: 3 pixels a module,
+// or 2 turned 45 degrees) for a lone pixel to be noise, once more stepping
+// over such specks.
+bool crossCheck(const BinaryImage& img, int x, int y, int dx, int dy, int rowTotal, int runs[5], double* centerOffset,
+                int* beyond = nullptr, int beyondLimit = 0) {
+    const int maxRun = rowTotal * 2;
+    if (crossRuns(img, x, y, dx, dy, maxRun, false, runs, centerOffset, beyond, beyondLimit) && looksLikeFinderRuns(runs))
+        return true;
+    return rowTotal >= 21 && crossRuns(img, x, y, dx, dy, maxRun, true, runs, centerOffset, beyond, beyondLimit) &&
+           looksLikeFinderRuns(runs);
+}
+
 // Confirms a row sighting centred at (cx, y) and refines it.
 bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out) {
-    const int maxRun = rowTotal * 2;
     int runs[5];
     double off;
     // Column through the row's centre.
-    if (!crossRuns(img, int(cx), y, 0, 1, maxRun, runs, &off) || !looksLikeFinderRuns(runs))
+    int colBeyond = 0;
+    const int beyondLimit = (rowTotal + 13) / 14;  // half a module
+    if (!crossCheck(img, int(cx), y, 0, 1, rowTotal, runs, &off, &colBeyond, beyondLimit))
         return false;
     const int colTotal = total(runs);
     if (colTotal * 2 < rowTotal || colTotal > rowTotal * 2)
@@ -92,15 +128,18 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     // the ratio there: then the first row stands).
     int rowTotal2 = rowTotal;
     double cx2 = cx;
-    if (crossRuns(img, int(cx), int(cy), 1, 0, maxRun, runs, &off) && looksLikeFinderRuns(runs)) {
+    int rowBeyond = 0;
+    if (crossCheck(img, int(cx), int(cy), 1, 0, rowTotal, runs, &off, &rowBeyond, beyondLimit)) {
         rowTotal2 = total(runs);
         cx2 = int(cx) + 0.5 + off;
+    } else {
+        rowBeyond = beyondLimit;  // judged by the column alone
     }
     // One of the diagonals.
     double best = std::min(rowTotal2, colTotal);
     bool diagonal = false;
     for (int dy : {1, -1}) {
-        if (crossRuns(img, int(cx2), int(cy), 1, dy, maxRun, runs, &off) && looksLikeFinderRuns(runs)) {
+        if (crossCheck(img, int(cx2), int(cy), 1, dy, rowTotal, runs, &off)) {
             const double len = total(runs) * std::sqrt(2.0);
             if (len * 2 >= best && len <= best * 2.5) {
                 diagonal = true;
@@ -114,6 +153,9 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     // The shortest chord is the one nearest to the code's own axes.
     out.moduleSize = best / 7.0;
     out.hits = 1;
+    // A finder pattern stands in light (separator, quiet zone) on all sides;
+    // a look-alike in the data mostly touches dark modules.
+    out.clear = colBeyond >= beyondLimit && rowBeyond >= beyondLimit ? 1 : 0;
     return true;
 }
 
@@ -126,6 +168,7 @@ void merge(std::vector<FinderPattern>& found, const FinderPattern& p) {
             f.center = (f.center * n + p.center) * (1.0 / (n + 1));
             f.moduleSize = (f.moduleSize * n + p.moduleSize) / (n + 1);
             ++f.hits;
+            f.clear += p.clear;
             return;
         }
     }

@@ -15,6 +15,7 @@ struct FinderPattern {
     PointF center;          // image pixels (pixel (x, y) spans [x, x + 1) x [y, y + 1))
     double moduleSize = 0;  // pixels per module, from the runs across the pattern
     int hits = 0;           // scan rows that confirmed it
+    int clear = 0;          // of those, the ones that found light all round it
 };
 
 // Five run lengths dark, light, dark, light, dark in the ratio 1:1:3:1:1

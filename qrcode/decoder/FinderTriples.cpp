@@ -62,10 +62,16 @@ std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& 
                     t.topRight = c;
                     t.bottomLeft = b;
                 }
-                // Shape, then how firmly each pattern was seen: a real one is
-                // crossed by several scan rows, data that mimics one rarely.
-                const int hits = std::min({f[i].hits, f[j].hits, f[k].hits});
-                t.score = std::fabs(cosA) + std::log(legRatio) + 0.5 * std::log(m1 / m0) + 0.6 / hits;
+                // Shape, then how firmly each pattern was seen: the rows
+                // through a real one's 3-module centre nearly all confirm it,
+                // and it stands in light; data that mimics one rarely does
+                // either.
+                auto doubt = [](const FinderPattern& p) {
+                    const double seen = std::min(1.0, p.hits / (2.5 * p.moduleSize));
+                    return (1 - seen) + 0.5 * (1.0 - double(p.clear) / p.hits);
+                };
+                t.score = std::fabs(cosA) + 0.5 * std::log(legRatio) + 0.3 * std::log(m1 / m0) +
+                          (doubt(f[i]) + doubt(f[j]) + doubt(f[k])) / 3;
                 out.push_back(t);
             }
     std::sort(out.begin(), out.end(), [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; });
