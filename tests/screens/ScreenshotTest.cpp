@@ -52,6 +52,9 @@ TEST(Screenshots, MainScreenInEachStateAndTheEditor)
         shots << path;
     };
     shoot("main-computer.png");
+    s.linkTView->scrollToRow({3, 1});
+    shoot("main-computer-bottom.png");
+    s.linkTView->scrollToRow({0, 0});
 
     app.chooseWebMode();
     s.saveMethod(3, QStringLiteral("https://www.bing.com/search?q="));
@@ -75,9 +78,27 @@ TEST(Screenshots, MainScreenInEachStateAndTheEditor)
     shoot("prompt-manual.png");
     app.pressAlertButton("终止录入");
 
+    app.openPicker();
+    app.turnPickerTo("固定数据");
+    app.pressPickerAdd();
+    s.textView->setText(QStringLiteral("每次都发送的文字"));
+    shoot("prompt-fixed.png");
+    app.pressAlertButton("确定录入");
+    shoot("main-web-after-fixed.png");
+
+    s.httpTView->httpTableView()->selectRowByUser({0, 0});
+    shoot("editor-web.png");
+    app.navigation().popViewControllerAnimated(false);
+    app.settle(0.5);
+
     app.chooseComputerMode();
     s.linkTView->selectRowByUser({0, 0});
     shoot("editor-address.png");
+    app.navigation().popViewControllerAnimated(false);
+    app.settle(0.5);
+
+    s.editButton->tap();
+    shoot("main-computer-cleared.png");
 
     for (const QString& path : shots) {
         QImage image(path);
