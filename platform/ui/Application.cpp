@@ -159,7 +159,7 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
                       QStringLiteral("PATH")});
     // Options of the app that the layer does not know stay for the app.
     parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }

@@ -89,18 +89,67 @@ void View::notifySizeChange()
     }
 }
 
+QRect View::widgetGeometry(Rect shown) const
+{
+    QRect r = shown.toQRect().marginsAdded(overflow_);
+    if (const View* parent = superview()) {
+        r.translate(parent->overflow_.left(), parent->overflow_.top());
+    }
+    return r;
+}
+
 void View::applyGeometry()
 {
     Rect shown = frame_;
     shown.x += dx_;
     shown.y += dy_;
-    setGeometry(shown.toQRect());
+    setGeometry(widgetGeometry(shown));
     if (clips_ && cornerRadius_ > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(0, 0, shown.width, shown.height), cornerRadius_, cornerRadius_);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     } else if (!mask().isEmpty()) {
         clearMask();
+    }
+    if (View* parent = superview()) {
+        parent->updateOverflow();
+    }
+}
+
+void View::updateOverflow()
+{
+    QMargins m;
+    // Only plain views: the layer's own kinds paint to their bounds.
+    if (metaObject() == &View::staticMetaObject && !clips_) {
+        const QRect bounds = Rect{0, 0, frame_.width, frame_.height}.toQRect();
+        QRect all = bounds;
+        for (View* v : subviews()) {
+            Rect f = v->frame_;
+            f.x += v->dx_;
+            f.y += v->dy_;
+            all = all.united(f.toQRect().marginsAdded(v->overflow_));
+        }
+        m = QMargins(bounds.left() - all.left(), bounds.top() - all.top(), all.right() - bounds.right(),
+                     all.bottom() - bounds.bottom());
+    }
+    if (m == overflow_) {
+        return;
+    }
+    overflow_ = m;
+    applyGeometry();  // also tells the superview
+    for (View* v : subviews()) {
+        v->superviewOverflowChanged();
+    }
+    update();
+}
+
+void View::superviewOverflowChanged()
+{
+    if (!animation_) {
+        Rect shown = frame_;
+        shown.x += dx_;
+        shown.y += dy_;
+        setGeometry(widgetGeometry(shown));
     }
 }
 
@@ -110,7 +159,11 @@ void View::addSubview(View* view)
         return;
     }
     if (view->parentWidget() != this) {
+        View* old = view->superview();
         view->setParent(this);  // hides it; shown again below
+        if (old) {
+            old->updateOverflow();
+        }
         view->applyGeometry();
     }
     view->raise();
@@ -125,7 +178,12 @@ void View::addSubview(View* view)
 void View::removeFromSuperview()
 {
     if (parentWidget()) {
+        View* old = superview();
         setParent(nullptr);
+        if (old) {
+            old->updateOverflow();
+        }
+        applyGeometry();
     }
 }
 
@@ -252,6 +310,7 @@ double View::cornerRadius() const
 void View::setClipsToBounds(bool clips)
 {
     clips_ = clips;
+    updateOverflow();
     applyGeometry();
 }
 
@@ -274,13 +333,14 @@ void View::animateFrame(Rect target, double seconds)
     to.x += dx_;
     to.y += dy_;
     auto* anim = new QVariantAnimation(this);
-    anim->setStartValue(QRectF(from));
+    anim->setStartValue(QRectF(from.marginsRemoved(overflow_)).translated(
+        superview() ? -QPointF(superview()->overflow_.left(), superview()->overflow_.top()) : QPointF()));
     anim->setEndValue(QRectF(to.x, to.y, to.width, to.height));
     anim->setDuration(int(std::lround(seconds * 1000)));
     anim->setEasingCurve(QEasingCurve::InOutQuad);
     connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const QRectF r = value.toRectF();
-        setGeometry(Rect{r.x(), r.y(), r.width(), r.height()}.toQRect());
+        setGeometry(widgetGeometry(Rect{r.x(), r.y(), r.width(), r.height()}));
     });
     connect(anim, &QVariantAnimation::finished, this, [this] { applyGeometry(); });
     animation_ = anim;
@@ -303,13 +363,14 @@ void View::paintEvent(QPaintEvent*)
         return;
     }
     QPainter p(this);
+    const QRectF bounds(overflow_.left(), overflow_.top(), frame_.width, frame_.height);
     if (cornerRadius_ > 0) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(background_.toQColor());
-        p.drawRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        p.drawRoundedRect(bounds, cornerRadius_, cornerRadius_);
     } else {
-        p.fillRect(rect(), background_.toQColor());
+        p.fillRect(bounds, background_.toQColor());
     }
 }
 

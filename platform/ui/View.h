@@ -4,6 +4,7 @@
 // builds (cells, alert boxes, bars) is a View, so that rule holds throughout. Subviews stack in the order they were added; the last is on top.
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -84,6 +85,13 @@ private:
     bool keptByOwner_ = false;
     QPointer<QObject> animation_;
     void notifySizeChange();
+    // A plain view whose subviews reach out of its frame is a larger widget
+    // (by these margins) so they show in full, as on the phone, where views
+    // do not clip their subviews unless told to.
+    QMargins overflow_;
+    QRect widgetGeometry(Rect shown) const;
+    void updateOverflow();
+    void superviewOverflowChanged();
 };
 
 }  // namespace ui
