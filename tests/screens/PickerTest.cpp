@@ -111,14 +111,24 @@ TEST(ParameterPicker, FixedDataIsNumberedFromTheStoredTexts)
 
 TEST(ParameterPicker, ListSavedWithAnUnansweredPromptStaysInStep)
 {
-    // The second fixed parameter was saved before its text was typed.
+    // The app goes to the background while the fixed-text prompt is open and
+    // is not brought back: the list is stored with a fixed parameter that has
+    // no text yet.
     AppHarness app;
-    BarcodeViewController& s = app.screen();
-    s.contentArray = {"固定数据", "固定数据"};
-    s.fixTextArray = {{"1", "a"}};
+    app.addFixedParameter("a");
     app.addParameter("固定数据");
+    ASSERT_NE(app.topAlert(), nullptr);
+    app.enterBackground();
+    app.relaunch();
+    BarcodeViewController& s = app.screen();
+    ASSERT_EQ(s.contentArray, QStringList({"固定数据", "固定数据"}));
+    ASSERT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "a"}}));
+
+    // The next fixed parameter is the third of the list: its text goes under
+    // "3", where the walk looks for it, not under "2".
+    app.addParameter("固定数据");
+    EXPECT_EQ(fixCount, 2);
     app.confirmPrompt("c");
-    // The third fixed parameter's text goes under "3", where the walk looks.
     EXPECT_EQ(s.fixTextArray.value("3"), "c");
     EXPECT_FALSE(s.fixTextArray.contains("2"));
 }
