@@ -60,7 +60,7 @@ public:
         if (tick_ || files_.isEmpty()) {
             return;
         }
-        schedule(0);
+        schedule(interval_);
     }
 
     void stop() override
@@ -96,7 +96,7 @@ private:
             if (frame.isNull()) {
                 frame = toGrey(QImageReader(files_[qsizetype(i)]).read());
                 if (frame.isNull()) {
-                    foundation::log("---%s: cannot read the picture %s", __func__, qUtf8Printable(files_[qsizetype(i)]));
+                    foundation::log("---ImageListSource: cannot read the picture %s", qUtf8Printable(files_[qsizetype(i)]));
                     failed_[i] = true;
                     continue;
                 }

@@ -61,7 +61,8 @@ ScanSourceKind scanSourceKind(const QString& path);
 QStringList imageFilesInFolder(const QString& folder);
 
 // The source for a path (empty: the default camera). Image sources hand out
-// a frame every frameInterval seconds through the main scheduler.
+// a frame every frameInterval seconds through the main scheduler, the first
+// one interval after start().
 std::unique_ptr<FrameSource> makeFrameSource(const QString& path, double frameInterval = 0.1);
 // makeFrameSource(scanSourcePath()).
 std::unique_ptr<FrameSource> makeDefaultFrameSource();

@@ -54,6 +54,59 @@ size_t utf8SequenceLength(const uint8_t* s, size_t n)
     return length;
 }
 
+// zbar keeps its settings in tables indexed by symbology and setting and
+// does not check its arguments: values outside them crash the process.
+// Only the values zbar names are handed on.
+bool knownSymbology(int symbology)
+{
+    switch (symbology) {
+    case ZBAR_NONE:  // all symbologies
+    case ZBAR_EAN2:
+    case ZBAR_EAN5:
+    case ZBAR_EAN8:
+    case ZBAR_UPCE:
+    case ZBAR_ISBN10:
+    case ZBAR_UPCA:
+    case ZBAR_EAN13:
+    case ZBAR_ISBN13:
+    case ZBAR_COMPOSITE:
+    case ZBAR_I25:
+    case ZBAR_DATABAR:
+    case ZBAR_DATABAR_EXP:
+    case ZBAR_CODABAR:
+    case ZBAR_CODE39:
+    case ZBAR_PDF417:
+    case ZBAR_QRCODE:
+    case ZBAR_SQCODE:
+    case ZBAR_CODE93:
+    case ZBAR_CODE128:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool knownConfig(int config)
+{
+    switch (config) {
+    case ZBAR_CFG_ENABLE:
+    case ZBAR_CFG_ADD_CHECK:
+    case ZBAR_CFG_EMIT_CHECK:
+    case ZBAR_CFG_ASCII:
+    case ZBAR_CFG_BINARY:
+    case ZBAR_CFG_MIN_LEN:
+    case ZBAR_CFG_MAX_LEN:
+    case ZBAR_CFG_UNCERTAINTY:
+    case ZBAR_CFG_POSITION:
+    case ZBAR_CFG_TEST_INVERTED:
+    case ZBAR_CFG_X_DENSITY:
+    case ZBAR_CFG_Y_DENSITY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 std::optional<QString> symbolText(const QByteArray& data)
@@ -94,6 +147,9 @@ ImageScanner::~ImageScanner() = default;
 
 int ImageScanner::setConfig(int symbology, int config, int value)
 {
+    if (!knownSymbology(symbology) || !knownConfig(config)) {
+        return -1;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!zbar_->scanner) {
         return -1;
@@ -104,6 +160,12 @@ int ImageScanner::setConfig(int symbology, int config, int value)
 
 std::optional<int> ImageScanner::config(int symbology, int config) const
 {
+    // Reading a boolean setting of PDF417 (which this zbar does not decode)
+    // crashes it too.
+    if (!knownSymbology(symbology) || !knownConfig(config)
+        || (symbology == ZBAR_PDF417 && config < ZBAR_CFG_NUM)) {
+        return std::nullopt;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     int value = 0;
     if (!zbar_->scanner

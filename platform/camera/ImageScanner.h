@@ -43,9 +43,11 @@ public:
 
     // Forwards to zbar_image_scanner_set_config (symbology, config, value as
     // zbar numbers them; symbology 0 = all). Returns zbar's result: 0 on
-    // success. Safe to call while another thread scans.
+    // success; a symbology or setting zbar does not name gives -1 (zbar is
+    // not asked). Safe to call while another thread scans.
     int setConfig(int symbology, int config, int value);
-    // zbar's current value of a setting; nullopt when it does not apply.
+    // zbar's current value of a setting; nullopt when it does not apply or
+    // zbar does not name it.
     std::optional<int> config(int symbology, int config) const;
 
     // grey: width x height pixels, rows `stride` bytes apart (stride >= width).

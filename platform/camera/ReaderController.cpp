@@ -44,8 +44,10 @@ void ReaderPreview::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!frame_.isNull() && problem_.isEmpty()) {
-        // Fill the view, keeping the picture's proportions; the overhang is cut.
-        const QSizeF shown = QSizeF(frame_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        // The whole frame, as large as it fits, in its own proportions: what
+        // is decoded is what shows (a landscape camera on the upright screen
+        // gets black bands above and below).
+        const QSizeF shown = QSizeF(frame_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
         const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
                             shown.height());
         p.drawImage(target, frame_);

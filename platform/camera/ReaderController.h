@@ -37,8 +37,8 @@ public:
     virtual void readerControllerDidCancel(ReaderController* reader);
 };
 
-// The reader's full-screen picture: the newest frame, scaled to fill the view
-// (cropped, not stretched), or, when the source gives none, why.
+// The reader's full-screen picture: the newest frame, scaled to fit the view
+// (whole, not stretched), or, when the source gives none, why.
 class ReaderPreview : public ui::View {
     Q_OBJECT
 public:

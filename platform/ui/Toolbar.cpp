@@ -61,10 +61,13 @@ QColor barColor(int style)
     }
 }
 
-double itemWidth(const BarButtonItem& item)
+// An item never grows wider than the bar leaves room for (a long title is
+// centred in it and its ends are cut).
+double itemWidth(const BarButtonItem& item, double barWidth)
 {
     const QFontMetricsF m(detail::font(13, true));
-    return std::max(item.style() == BarItemPlain ? 24.0 : 48.0, m.horizontalAdvance(item.title()) + 20);
+    const double wanted = std::max(item.style() == BarItemPlain ? 24.0 : 48.0, m.horizontalAdvance(item.title()) + 20);
+    return std::min(wanted, std::max(0.0, barWidth - 2 * kMargin));
 }
 
 // Where each item lies: fixed items at their width, the slack shared by the
@@ -83,7 +86,7 @@ std::vector<QRectF> layoutItems(const std::vector<std::shared_ptr<BarButtonItem>
         if (item->isFlexibleSpace()) {
             ++flexible;
         } else {
-            fixed += itemWidth(*item);
+            fixed += itemWidth(*item, width);
             ++shown;
         }
     }
@@ -105,7 +108,7 @@ std::vector<QRectF> layoutItems(const std::vector<std::shared_ptr<BarButtonItem>
         if (previousFixed) {
             x += kGap;
         }
-        const double w = itemWidth(*items[i]);
+        const double w = itemWidth(*items[i], width);
         rects[i] = QRectF(x, y, w, kItemHeight);
         x += w;
         previousFixed = true;
