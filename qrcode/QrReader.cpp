@@ -17,8 +17,8 @@ namespace qr {
 namespace {
 
 // Bounds on the work for one frame, whatever it shows.
-constexpr int kMaxFinders = 30;
-constexpr size_t kMaxTriples = 60;
+constexpr int kMaxFinders = 40;
+constexpr size_t kMaxTriples = 100;
 constexpr int kMaxGridDecodes = 60;
 constexpr long kMaxSampledModules = 250000;
 
