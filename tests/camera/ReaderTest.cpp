@@ -319,6 +319,30 @@ TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
     EXPECT_TRUE(s.realUrl.has_value());
 }
 
+TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
+{
+    // The first reader is sent away without our dismissal (so no completion
+    // of ours runs when it has gone); the second still comes once it has.
+    frames.add(camtest::qrFrame("unused"));
+    computerList({kScan, kScan});
+    const auto first = startAtReader();
+    ASSERT_NE(first, nullptr);
+    first->dismissModalViewControllerAnimated(true);
+    s.readerDidFinishPickingResults(nullptr, {QString("typed in")});
+    EXPECT_EQ(s.messArray, QStringList{"typed in"});
+    EXPECT_TRUE(s.zbarReaderPending);
+    EXPECT_TRUE(s.walkWaiting());
+
+    advance(0.3);
+    EXPECT_EQ(s.modalViewController(), nullptr);
+    advance(0.1);
+    const auto second = reader();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(s.modalViewController(), second.get());
+    EXPECT_FALSE(s.zbarReaderPending);
+}
+
 TEST_F(Reader, SymbolThatIsNoUtf8IsSkippedAndTheReaderGoesOn)
 {
     frames.add(camtest::nonUtf8QrFrame());
