@@ -23,8 +23,8 @@ constexpr int kMaxGridDecodes = 60;
 constexpr long kMaxSampledModules = 250000;
 
 Point roundPoint(PointF p) {
-    const double lim = 1e9;
-    return {int32_t(std::lround(std::clamp(p.x, -lim, lim))), int32_t(std::lround(std::clamp(p.y, -lim, lim)))};
+    auto coordinate = [](double v) { return v == v ? int32_t(std::lround(std::clamp(v, -1e9, 1e9))) : 0; };
+    return {coordinate(p.x), coordinate(p.y)};
 }
 
 struct Found {

@@ -11,10 +11,11 @@
 namespace qr {
 
 float GreyImageView::interpolate(double x, double y) const {
-    // Fixed point, 8 fraction bits; clamped to the pixel centres at the edges.
-    int fx = int((x - 0.5) * 256), fy = int((y - 0.5) * 256);
-    fx = std::clamp(fx, 0, (width - 1) * 256);
-    fy = std::clamp(fy, 0, (height - 1) * 256);
+    // Fixed point, 8 fraction bits; clamped to the pixel centres at the edges
+    // (before the conversion, so far-off or NaN points stay defined).
+    const double cx = std::clamp((x - 0.5) * 256, 0.0, double((width - 1) * 256));
+    const double cy = std::clamp((y - 0.5) * 256, 0.0, double((height - 1) * 256));
+    const int fx = cx == cx ? int(cx) : 0, fy = cy == cy ? int(cy) : 0;
     const int x0 = fx >> 8, y0 = fy >> 8, ax = fx & 255, ay = fy & 255;
     const int dx = x0 + 1 < width ? 1 : 0;
     const size_t dy = y0 + 1 < height ? size_t(stride) : 0;

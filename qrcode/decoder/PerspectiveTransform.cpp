@@ -136,18 +136,4 @@ PointF PerspectiveTransform::map(PointF p) const {
     return {(m[0] * p.x + m[1] * p.y + m[2]) / w, (m[3] * p.x + m[4] * p.y + m[5]) / w};
 }
 
-std::optional<PerspectiveTransform> PerspectiveTransform::inverse() const {
-    const auto& m = m_;
-    const std::array<double, 9> adj{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-                                    m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-                                    m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-    const double det = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
-    if (!std::isfinite(det) || std::fabs(det) < 1e-18)
-        return std::nullopt;
-    std::array<double, 9> r;
-    for (int i = 0; i < 9; ++i)
-        r[i] = adj[i] / det;
-    return PerspectiveTransform(r);
-}
-
 }  // namespace qr

@@ -34,8 +34,6 @@ public:
     static std::optional<PerspectiveTransform> fit(const PointF* from, const PointF* to, int n);
 
     PointF map(PointF p) const;
-    // Nothing when the map is singular.
-    std::optional<PerspectiveTransform> inverse() const;
     const std::array<double, 9>& matrix() const { return m_; }
 
 private:

@@ -25,11 +25,6 @@ bool ModuleReader::dark(PointF p) const {
     return value(p) < float(binary_.threshold(int(p.x), int(p.y)));
 }
 
-double moduleSizeAt(const PerspectiveTransform& t, PointF p) {
-    const PointF a = t.map(p), bx = t.map({p.x + 1, p.y}), by = t.map({p.x, p.y + 1});
-    return (distance(a, bx) + distance(a, by)) / 2;
-}
-
 std::optional<BitMatrix> sampleGrid(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
     BitMatrix grid(dimension, dimension);
     const auto& m = t.matrix();

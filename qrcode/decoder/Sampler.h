@@ -16,7 +16,6 @@ class ModuleReader {
 public:
     // moduleSize: pixels per module, for the spread of the sample points.
     ModuleReader(const GreyImageView& grey, const BinaryImage& binary, double moduleSize);
-    const GreyImageView& image() const { return grey_; }
 
     // Dark or light at an image point: the bilinear grey value (for larger
     // modules the mean of five points around it) against the local threshold.
@@ -48,8 +47,5 @@ uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransfor
 // finder patterns) that read as they must, the worse of the two lines: 1 for
 // a well placed grid, near 0.5 for a wrong one.
 double timingScore(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension);
-
-// Pixels per module near module coordinate p.
-double moduleSizeAt(const PerspectiveTransform& moduleToImage, PointF p);
 
 }  // namespace qr
