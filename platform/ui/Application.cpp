@@ -141,6 +141,9 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
 {
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
+        // The in-app web page's browser engine shares GL contexts; Qt wants
+        // that said before the application object exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         ownApp = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("scanpad"));
