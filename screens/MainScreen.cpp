@@ -147,9 +147,13 @@ void BarcodeViewController::viewWillAppear(bool /*animated*/)
     }
     // In web mode with the web loop on, the next walk starts shortly after
     // the screen shows again (after the in-app page a delivery opened). Not
-    // while a walk of our own is still under way (the camera reader leaving
-    // mid-walk, a pending prompt or a delivery): that walk goes on by itself.
-    if (isTcpOrHttp == 0 && httpTView && httpTView->repeat == 1 && !walkWaiting() && !deliveryRunning) {
+    // while a walk of our own is still under way (a pending prompt, reader or
+    // delivery): that walk goes on by itself. And not when the camera reader
+    // has just left: either the walk goes on from its result, or the user
+    // cancelled it, and a restart would bring the reader straight back with
+    // no way to reach the loop switch.
+    if (isTcpOrHttp == 0 && httpTView && httpTView->repeat == 1 && !walkWaiting() && !deliveryRunning &&
+        !isAppearingAfterModalDismissal()) {
         std::weak_ptr<ui::ViewController> self = weak_from_this();
         foundation::Scheduler::main().after(0.15, [self] {
             if (auto screen = self.lock()) {

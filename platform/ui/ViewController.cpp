@@ -138,7 +138,9 @@ void ViewController::finishDismissal(bool animated, std::function<void()> comple
     --gModalPresentations;
     vc->viewDidDisappear(animated);
     // The screen under it shows again.
+    appearingAfterModal_ = true;
     viewWillAppear(animated);
+    appearingAfterModal_ = false;
     if (completion) {
         completion();
     }

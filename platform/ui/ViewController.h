@@ -76,6 +76,9 @@ public:
     ViewController* presentingViewController() const;
     bool isBeingDismissed() const;
     static bool isAnyModalPresentation();         // a modal controller is on screen or leaving
+    // True while this controller's viewWillAppear runs because a controller it
+    // presented has just gone (not because of a navigation push or pop).
+    bool isAppearingAfterModalDismissal() const { return appearingAfterModal_; }
 
 protected:
     // For a loadView of a subclass: the view it built (the controller owns it).
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     bool beingDismissed_ = false;
+    bool appearingAfterModal_ = false;
     uint64_t dismissalCall_ = 0;  // the pending end of a dismissal (scheduler id), 0 when none
     void finishDismissal(bool animated, std::function<void()> completion);
 };
