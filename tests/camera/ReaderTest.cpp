@@ -163,10 +163,24 @@ TEST_F(Reader, EachKindOfCodeGivesItsText)
         testsupport::GreyFrame frame;
         QString text;
     };
+    // Of a two-code series alone in view: the first code gives its own text;
+    // the second gives a text that begins with a 0 byte, so the value taken
+    // is the empty text.
+    const std::vector<qr::BitMatrix> series =
+        testsupport::encodeStructured({{{QR_MODE_8, "first half|"}}, {{QR_MODE_8, "second half"}}}, 2, 'M');
+    EXPECT_EQ(series.size(), 2u);
+    testsupport::GreyFrame firstOfSeries(640, 480);
+    testsupport::GreyFrame secondOfSeries(640, 480);
+    if (series.size() == 2) {
+        camtest::drawQr(firstOfSeries, series[0], 320, 240);
+        camtest::drawQr(secondOfSeries, series[1], 320, 240);
+    }
     const Case cases[] = {
         {"EAN-13", camtest::barcodeFrame(camtest::ean13("400638133393")), "4006381333931"},
         {"Code 128", camtest::barcodeFrame(camtest::code128B("PAD-0042/b")), "PAD-0042/b"},
         {"QR", camtest::qrFrame("http://127.0.0.1/item?id=7"), "http://127.0.0.1/item?id=7"},
+        {"QR, first of a series", firstOfSeries, "first half|"},
+        {"QR, second of a series", secondOfSeries, ""},
     };
     computerList({kScan});
     for (const Case& c : cases) {
@@ -466,6 +480,35 @@ TEST_F(Reader, ScreenShowsTheFramesOverTheWholeScreenAndTheBarAtTheBottom)
     for (int y : {442, 460, 478}) {
         EXPECT_LT(qGray(shot.pixel(3, y)), 90) << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderRealTime, TwoReadersInARowOnTheRealEventLoop)
+{
+    // Frames, decodes, dismissals and the second presentation all on their
+    // own time, as in the app.
+    camtest::FrameFolder frames;
+    frames.add(camtest::qrFrame("live"));
+    camtest::ScanSourceEnv source{frames.path()};
+    testsupport::AppHarnessOptions options;
+    options.manualScheduler = false;
+    testsupport::AppHarness app(options);
+    BarcodeViewController& s = app.screen();
+    app.chooseComputerMode();
+    s.ipStr = QStringLiteral("127.0.0.1");
+    s.currPort = unusedLocalPort();
+    app.addParameter(kScan);
+    app.addParameter(kScan);
+
+    app.tapStart();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.socketData.has_value(); }, 20000));
+    EXPECT_EQ(s.messArray, QStringList({"live", "live"}));
+    EXPECT_EQ(s.socketData, QStringLiteral("{live}{live}\r\n"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
+    EXPECT_TRUE(s.zbarReader.expired());
 }
 
 }  // namespace
