@@ -160,15 +160,20 @@ bool Scheduler::isManual() const
     return d_->manual;
 }
 
+constexpr double kTimeSlack = 1e-9;
+
 void Scheduler::advance(double seconds)
 {
     if (!d_->manual) {
         return;
     }
     const double target = d_->manualNow + std::max(0.0, seconds);
+    // Due times are sums of delays: a call due "exactly" at the target may
+    // lie a rounding error beyond it, and still falls within the span.
+    const double reach = target + kTimeSlack;
     Impl::Key key;
     Impl::Entry entry;
-    while (d_->manual && d_->takeDue(target, &key, &entry)) {
+    while (d_->manual && d_->takeDue(reach, &key, &entry)) {
         d_->manualNow = std::max(d_->manualNow, key.due);
         if (entry.call) {
             entry.call();
@@ -187,7 +192,7 @@ void Scheduler::runAll(double maxSeconds)
     const double limit = d_->manualNow + std::max(0.0, maxSeconds);
     while (d_->manual && !d_->calls.empty()) {
         const double due = d_->calls.begin()->first.due;
-        if (due > limit) {
+        if (due > limit + kTimeSlack) {
             break;
         }
         advance(std::max(0.0, due - d_->manualNow));
