@@ -6,22 +6,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/BarcodeViewController.h"
+#include "screens/SettingsTableRows.h"
 #include "screens/URLViewController.h"
 #include "settings/SystemSettings.h"
 
-namespace {
-
-constexpr double kRowHeight = 35;
-
-double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box)
-{
-    if (!text) {
-        return 0;
-    }
-    return ui::measureTextHeight(*text, 16, box.width, box.height);
-}
-
-}  // namespace
+using settingsrows::kRowHeight;
 
 int BarcodeViewController::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
 {
@@ -55,22 +44,14 @@ ui::View* BarcodeViewController::viewForHeaderInSection(ui::TableView* /*tableVi
     if (section != 3) {
         return nullptr;
     }
-    auto* header = new ui::View({0, 0, 320, 40});
-    header->setUserInteractionEnabled(true);
-    auto* button = new ui::Button({160, -5, 150, 32});
-    button->setBackgroundImage(foundation::imageNamed("重新传送上一次数据.png"));
-    button->addTarget(ui::ControlEvent::TouchUpInside, [this] { sendTcpSocketData(); });
-    sendAgainBtn = button;
-    header->addSubview(button);
-    return header;
+    return settingsrows::newResendHeader(40, [this] { sendTcpSocketData(); }, &sendAgainBtn);
 }
 
 ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath)
 {
     ui::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier("myCell");
     if (!cell) {
-        cell = new ui::TableViewCell(0, "Cell");
-        cell->setSelectionStyle(ui::CellSelectionNone);
+        cell = settingsrows::newGrayCell();
     }
     cell->setBackgroundColor(ui::Color::gray());
 
@@ -102,28 +83,12 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
         }
         break;
     }
-    case 2: {
-        const double h = currentSettingsTextHeight(infos, maximumLabelSize);
-        auto* label = new ui::Label({15, 2, 290, h});
-        label->setFontSize(16);
-        label->setBackgroundColor(ui::Color::clear());
-        label->setNumberOfLines(0);
-        label->setText(infos ? *infos : QString());
-        cell->addSubview(label);
+    case 2:
+        settingsrows::addCurrentSettingsLabel(cell, infos, maximumLabelSize);
         break;
-    }
-    case 3: {
-        auto* background = new ui::View();
-        cell->setBackgroundView(background);
-        cell->setBackgroundColor(ui::Color::clear());
-        if (row == 0) {
-            auto* footer = new ui::Label({10, 5, 320, 30});
-            footer->setBackgroundColor(ui::Color::clear());
-            footer->setText(settings::systemSettings().footerText);
-            background->addSubview(footer);
-        }
+    case 3:
+        settingsrows::fillFooterRow(cell, row);
         break;
-    }
     default:
         break;
     }
@@ -133,7 +98,7 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
 double BarcodeViewController::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return std::max(currentSettingsTextHeight(infos, maximumLabelSize) + 16, kRowHeight);
+        return settingsrows::currentSettingsRowHeight(infos, maximumLabelSize);
     }
     return kRowHeight;
 }

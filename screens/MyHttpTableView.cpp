@@ -6,13 +6,10 @@
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Label.h"
 #include "screens/MyHttpTableView.h"
+#include "screens/SettingsTableRows.h"
 #include "settings/SystemSettings.h"
 
-namespace {
-
-constexpr double kRowHeight = 35;
-
-}  // namespace
+using settingsrows::kRowHeight;
 
 MyHttpTableView::MyHttpTableView(ui::Rect frame) : ui::View(frame)
 {
@@ -90,21 +87,12 @@ ui::View* MyHttpTableView::viewForHeaderInSection(ui::TableView* /*tableView*/, 
     if (section != 3) {
         return nullptr;
     }
-    auto* header = new ui::View({0, 0, 320, 35});
-    header->setUserInteractionEnabled(true);
-    auto* button = new ui::Button({160, -5, 150, 32});
-    button->setBackgroundImage(foundation::imageNamed("重新传送上一次数据.png"));
-    button->addTarget(ui::ControlEvent::TouchUpInside, [this] { sendDataAgain(); });
-    sendDataAgainBtn_ = button;
-    header->addSubview(button);
-    return header;
+    return settingsrows::newResendHeader(35, [this] { sendDataAgain(); }, &sendDataAgainBtn_);
 }
 
 ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
-    auto* cell = new ui::TableViewCell(0, "Cell");
-    cell->setSelectionStyle(ui::CellSelectionNone);
-    cell->setBackgroundColor(ui::Color::gray());
+    ui::TableViewCell* cell = settingsrows::newGrayCell();
 
     const int row = indexPath.row;
     const int n = static_cast<int>(contentArray_.size());
@@ -130,29 +118,13 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
             cell->addSubview(switchWeb_.get());
         }
         break;
-    case 2: {
-        const double h = info_ ? ui::measureTextHeight(*info_, 16, maximumLabelSize_.width, maximumLabelSize_.height) : 0;
-        auto* label = new ui::Label({15, 2, 290, h});
-        label->setFontSize(16);
-        label->setBackgroundColor(ui::Color::clear());
-        label->setNumberOfLines(0);
-        label->setText(info_ ? *info_ : QString());
+    case 2:
+        settingsrows::addCurrentSettingsLabel(cell, info_, maximumLabelSize_);
         foundation::log("info = %s", info_ ? info_->toUtf8().constData() : "(null)");
-        cell->addSubview(label);
         break;
-    }
-    case 3: {
-        auto* background = new ui::View();
-        cell->setBackgroundView(background);
-        cell->setBackgroundColor(ui::Color::clear());
-        if (row == 0) {
-            auto* footer = new ui::Label({10, 5, 320, 30});
-            footer->setBackgroundColor(ui::Color::clear());
-            footer->setText(settings::systemSettings().footerText);
-            background->addSubview(footer);
-        }
+    case 3:
+        settingsrows::fillFooterRow(cell, row);
         break;
-    }
     default:
         break;
     }
@@ -162,8 +134,7 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
 double MyHttpTableView::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        const double h = info_ ? ui::measureTextHeight(*info_, 16, maximumLabelSize_.width, maximumLabelSize_.height) : 0;
-        return std::max(h + 16, kRowHeight);
+        return settingsrows::currentSettingsRowHeight(info_, maximumLabelSize_);
     }
     return kRowHeight;
 }

@@ -1,0 +1,69 @@
+#include "screens/SettingsTableRows.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Resources.h"
+#include "platform/ui/Label.h"
+#include "settings/SystemSettings.h"
+
+namespace settingsrows {
+
+ui::TableViewCell* newGrayCell()
+{
+    auto* cell = new ui::TableViewCell(0, "Cell");
+    cell->setSelectionStyle(ui::CellSelectionNone);
+    cell->setBackgroundColor(ui::Color::gray());
+    return cell;
+}
+
+double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box)
+{
+    if (!text) {
+        return 0;
+    }
+    return ui::measureTextHeight(*text, 16, box.width, box.height);
+}
+
+double currentSettingsRowHeight(const std::optional<QString>& text, ui::Size box)
+{
+    return std::max(currentSettingsTextHeight(text, box) + 16, kRowHeight);
+}
+
+void addCurrentSettingsLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box)
+{
+    auto* label = new ui::Label({15, 2, 290, currentSettingsTextHeight(text, box)});
+    label->setFontSize(16);
+    label->setBackgroundColor(ui::Color::clear());
+    label->setNumberOfLines(0);
+    label->setText(text ? *text : QString());
+    cell->addSubview(label);
+}
+
+void fillFooterRow(ui::TableViewCell* cell, int row)
+{
+    auto* background = new ui::View();
+    cell->setBackgroundView(background);
+    cell->setBackgroundColor(ui::Color::clear());
+    if (row == 0) {
+        auto* footer = new ui::Label({10, 5, 320, 30});
+        footer->setBackgroundColor(ui::Color::clear());
+        footer->setText(settings::systemSettings().footerText);
+        background->addSubview(footer);
+    }
+}
+
+ui::View* newResendHeader(double height, std::function<void()> resend, ui::Button** button)
+{
+    auto* header = new ui::View({0, 0, 320, height});
+    header->setUserInteractionEnabled(true);
+    auto* resendButton = new ui::Button({160, -5, 150, 32});
+    resendButton->setBackgroundImage(foundation::imageNamed("重新传送上一次数据.png"));
+    resendButton->addTarget(ui::ControlEvent::TouchUpInside, std::move(resend));
+    header->addSubview(resendButton);
+    if (button) {
+        *button = resendButton;
+    }
+    return header;
+}
+
+}  // namespace settingsrows

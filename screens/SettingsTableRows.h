@@ -1,0 +1,38 @@
+// What the two settings tables (the computer-mode table and the web-mode
+// settings view) build alike: the gray cells, the current-settings row, the
+// footer rows and the resend header.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/TableView.h"
+
+namespace settingsrows {
+
+constexpr double kRowHeight = 35;
+
+// A new cell of the default style without selection highlight, gray.
+ui::TableViewCell* newGrayCell();
+
+// The height of the current-settings text in the system font of size 16,
+// word-wrapped within box (at most box.height); 0 when there is no text.
+double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box);
+// Its row: the larger of that height + 16 and the plain row height.
+double currentSettingsRowHeight(const std::optional<QString>& text, ui::Size box);
+// The row's label at (15, 2, 290, h): size 16, transparent, any number of lines.
+void addCurrentSettingsLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box);
+
+// Row 0 of the last section shows the footer text on a see-through row;
+// row 1 is an empty see-through row.
+void fillFooterRow(ui::TableViewCell* cell, int row);
+
+// The last section's header: a view of the given height holding the resend
+// button at (160, -5, 150, 32), whose touch-up-inside runs resend.
+ui::View* newResendHeader(double height, std::function<void()> resend, ui::Button** button);
+
+}  // namespace settingsrows
