@@ -17,10 +17,12 @@ namespace qr {
 namespace {
 
 // Bounds on the work for one frame, whatever it shows.
-constexpr int kMaxFinders = 40;
-constexpr size_t kMaxTriples = 100;
-constexpr int kMaxGridDecodes = 60;
-constexpr long kMaxSampledModules = 250000;
+// Room for a whole structured-append series (16 codes, 48 finder patterns)
+// and look-alikes besides.
+constexpr int kMaxFinders = 64;
+constexpr size_t kMaxTriples = 160;
+constexpr int kMaxGridDecodes = 100;
+constexpr long kMaxSampledModules = 400000;
 
 Point roundPoint(PointF p) {
     auto coordinate = [](double v) { return v == v ? int32_t(std::lround(std::clamp(v, -1e9, 1e9))) : 0; };
@@ -86,7 +88,7 @@ DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stri
     const std::vector<FinderPattern> finders = findFinderPatterns(bin, kMaxFinders);
     if (finders.size() < 3)
         return out;
-    const std::vector<FinderTriple> triples = groupFinderPatterns(finders, kMaxTriples);
+    const std::vector<FinderTriple> triples = groupFinderPatterns(bin, finders, kMaxTriples);
 
     std::vector<bool> used(finders.size(), false);
     std::vector<std::optional<FinderEdges>> edges(finders.size());  // traced when first needed

@@ -33,7 +33,7 @@ constexpr int kMaxSightings = 400;
 // With skipSpecks a single pixel of the other colour inside a run is taken
 // for noise, not for a run of its own.
 bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun, bool skipSpecks, int runs[5],
-               double* centerOffset, int* beyond = nullptr, int beyondLimit = 0) {
+               double* centerOffset, int* beyond = nullptr, int beyondLimit = 0, bool* sawSpeck = nullptr) {
     const int w = img.width(), h = img.height();
     auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h; };
     if (!inside(x, y))
@@ -65,6 +65,8 @@ bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun,
                     py += sy;
                 }
                 const int nx = px + sx, ny = py + sy;
+                if (sawSpeck && inside(px, py) && inside(nx, ny) && img.dark(nx, ny) == wantDark)
+                    *sawSpeck = true;  // one pixel of the other colour, then this run again
                 if (!skipSpecks || c[run] == 0 || c[run] > maxRun || !inside(nx, ny) || img.dark(nx, ny) != wantDark)
                     break;
                 ++c[run];  // step over the speck
@@ -98,16 +100,18 @@ bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun,
 
 int total(const int runs[5]) { return runs[0] + runs[1] + runs[2] + runs[3] + runs[4]; }
 
-// crossRuns that also needs the finder ratio; when the plain walk misses it
-// and modules are large enough (a row total of 21 pixels: 3 pixels a module,
-// or 2 turned 45 degrees) for a lone pixel to be noise, once more stepping
-// over such specks.
+// crossRuns that also needs the finder ratio; when the plain walk misses it,
+// met a lone pixel inside a run, and modules are large enough (a row total
+// of 21 pixels: 3 pixels a module, or 2 turned 45 degrees) for such a pixel
+// to be noise, once more stepping over those specks.
 bool crossCheck(const BinaryImage& img, int x, int y, int dx, int dy, int rowTotal, int runs[5], double* centerOffset,
                 int* beyond = nullptr, int beyondLimit = 0) {
     const int maxRun = rowTotal * 2;
-    if (crossRuns(img, x, y, dx, dy, maxRun, false, runs, centerOffset, beyond, beyondLimit) && looksLikeFinderRuns(runs))
+    bool speck = false;
+    if (crossRuns(img, x, y, dx, dy, maxRun, false, runs, centerOffset, beyond, beyondLimit, &speck) &&
+        looksLikeFinderRuns(runs))
         return true;
-    return rowTotal >= 21 && crossRuns(img, x, y, dx, dy, maxRun, true, runs, centerOffset, beyond, beyondLimit) &&
+    return speck && rowTotal >= 21 && crossRuns(img, x, y, dx, dy, maxRun, true, runs, centerOffset, beyond, beyondLimit) &&
            looksLikeFinderRuns(runs);
 }
 
@@ -162,8 +166,9 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
 void merge(std::vector<FinderPattern>& found, const FinderPattern& p) {
     for (auto& f : found) {
         const double ms = std::min(f.moduleSize, p.moduleSize);
-        const double ratio = std::max(f.moduleSize, p.moduleSize) / ms;
-        if (ratio < 1.6 && distance(f.center, p.center) < std::max(2.0, 1.5 * ms)) {
+        const double reach = std::max(2.0, 1.5 * ms);
+        const double dx = f.center.x - p.center.x, dy = f.center.y - p.center.y;
+        if (dx * dx + dy * dy < reach * reach && std::max(f.moduleSize, p.moduleSize) < 1.6 * ms) {
             const double n = f.hits;
             f.center = (f.center * n + p.center) * (1.0 / (n + 1));
             f.moduleSize = (f.moduleSize * n + p.moduleSize) / (n + 1);

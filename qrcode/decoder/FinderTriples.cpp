@@ -14,11 +14,65 @@ constexpr double kMaxCos = 0.5;
 constexpr double kMinLegModules = 10;
 constexpr double kMaxLegModules = 200;
 
+// Triples checked for their timing patterns, best first; of those that fail
+// the check, how many are still handed on.
+constexpr size_t kTimingChecks = 400;
+constexpr size_t kUncheckedTriples = 24;
+
+PointF unit(PointF v) {
+    const double l = std::hypot(v.x, v.y);
+    return l > 0 ? v * (1 / l) : PointF{1, 0};
+}
+
 }  // namespace
 
-std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& f, size_t maxTriples) {
+bool timingLineAlternates(const BinaryImage& img, const FinderPattern& a, const FinderPattern& b, PointF towards) {
+    const double length = distance(a.center, b.center);
+    const PointF dir = unit(b.center - a.center);
+    const double ma = a.moduleSize, mb = b.moduleSize;
+    // From module 8 to module n - 8 of the timing row: centres are 3 modules
+    // above it and 4.5 modules from its ends.
+    const double s0 = 4.5 * ma, s1 = length - 4.5 * mb;
+    const double modules = length / ((ma + mb) / 2) - 9;
+    if (s1 <= s0 || modules < 3)
+        return false;
+    const double longest = 2.6 * std::max(ma, mb);
+    // A tilt moves the row a little off three modules: a few offsets.
+    for (double across : {3.0, 2.6, 3.4}) {
+        int runs = 0, run = 0;
+        bool prev = true, ok = true;
+        for (double s = s0; s <= s1; s += 1) {
+            const double m = ma + (mb - ma) * (s / length);
+            const PointF p = a.center + dir * s + towards * (across * m);
+            const int x = int(p.x), y = int(p.y);
+            if (p.x < 0 || p.y < 0 || x >= img.width() || y >= img.height())
+                return false;
+            const bool d = img.dark(x, y);
+            if (d != prev || runs == 0) {
+                ++runs;
+                run = 0;
+                prev = d;
+            }
+            if (++run > longest) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok && runs >= 0.6 * modules && runs <= 1.6 * modules + 2)
+            return true;
+    }
+    return false;
+}
+
+std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std::vector<FinderPattern>& f,
+                                              size_t maxTriples) {
     std::vector<FinderTriple> out;
     const int n = int(f.size());
+    std::vector<double> dist(size_t(n) * size_t(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            dist[size_t(i) * n + j] = distance(f[size_t(i)].center, f[size_t(j)].center);
+    auto d = [&](int i, int j) { return dist[size_t(i) * n + j]; };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             for (int k = j + 1; k < n; ++k) {
@@ -27,9 +81,7 @@ std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& 
                 if (m1 > m0 * kMaxModuleRatio)
                     continue;
                 // The corner at the right angle faces the longest side.
-                const double dij = distance(f[i].center, f[j].center);
-                const double dik = distance(f[i].center, f[k].center);
-                const double djk = distance(f[j].center, f[k].center);
+                const double dij = d(i, j), dik = d(i, k), djk = d(j, k);
                 int a, b, c;
                 if (djk >= dij && djk >= dik) {
                     a = i, b = j, c = k;
@@ -39,7 +91,7 @@ std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& 
                     a = k, b = i, c = j;
                 }
                 const PointF u = f[b].center - f[a].center, v = f[c].center - f[a].center;
-                const double lu = std::hypot(u.x, u.y), lv = std::hypot(v.x, v.y);
+                const double lu = d(a, b), lv = d(a, c);
                 if (lu <= 0 || lv <= 0)
                     continue;
                 const double legRatio = std::max(lu, lv) / std::min(lu, lv);
@@ -75,9 +127,31 @@ std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& 
                 out.push_back(t);
             }
     std::sort(out.begin(), out.end(), [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; });
-    if (out.size() > maxTriples)
-        out.resize(maxTriples);
-    return out;
+    if (out.size() > kTimingChecks)
+        out.resize(kTimingChecks);
+    std::vector<char> plausible(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const FinderPattern &tl = f[size_t(out[i].topLeft)], &tr = f[size_t(out[i].topRight)],
+                            &bl = f[size_t(out[i].bottomLeft)];
+        plausible[i] = timingLineAlternates(img, tl, tr, unit(bl.center - tl.center)) &&
+                       timingLineAlternates(img, tl, bl, unit(tr.center - tl.center));
+    }
+    // The plausible ones, then a few others in case blur or a tilt spoilt
+    // the cheap look at a real code's timing patterns.
+    std::vector<FinderTriple> ordered;
+    ordered.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        if (plausible[i])
+            ordered.push_back(out[i]);
+    size_t others = 0;
+    for (size_t i = 0; i < out.size() && others < kUncheckedTriples; ++i)
+        if (!plausible[i]) {
+            ordered.push_back(out[i]);
+            ++others;
+        }
+    if (ordered.size() > maxTriples)
+        ordered.resize(maxTriples);
+    return ordered;
 }
 
 }  // namespace qr

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "qrcode/decoder/Binarizer.h"
 #include "qrcode/decoder/FinderPattern.h"
 
 namespace qr {
@@ -19,7 +20,18 @@ struct FinderTriple {
     double score = 0;  // lower is better
 };
 
-// Candidate triples, best first, at most maxTriples.
-std::vector<FinderTriple> groupFinderPatterns(const std::vector<FinderPattern>& finders, size_t maxTriples);
+// Candidate triples, best first, at most maxTriples. Those whose timing
+// patterns look right (timingLineAlternates both ways) come before a few of
+// the rest.
+std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& image, const std::vector<FinderPattern>& finders,
+                                              size_t maxTriples);
+
+// Whether the line where the timing pattern between finders a (the top-left
+// one) and b must run alternates in runs of about a module. `towards` is the
+// unit vector from a to the third finder. Uses the finder centres alone:
+// cheap, before any transform; it sets apart codes from triples whose
+// finders belong to different codes (three codes side by side in a grid
+// look like one large one).
+bool timingLineAlternates(const BinaryImage& image, const FinderPattern& a, const FinderPattern& b, PointF towards);
 
 }  // namespace qr
