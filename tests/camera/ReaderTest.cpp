@@ -347,9 +347,9 @@ TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
     EXPECT_TRUE(s.zbarReaderPending);
     EXPECT_TRUE(s.walkWaiting());
 
-    advance(0.3);
-    EXPECT_EQ(s.modalViewController(), nullptr);
-    advance(0.1);
+    advance(0.25);
+    EXPECT_EQ(s.modalViewController(), first.get());  // still leaving
+    advance(0.2);
     const auto second = reader();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
