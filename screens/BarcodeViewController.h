@@ -22,8 +22,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/net/FormRequest.h"
 #include "platform/camera/ReaderController.h"
+#include "platform/net/FormRequest.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BusyOverlay.h"
@@ -103,8 +103,9 @@ public:
     void zbarCancelMethod();
     // The reader's report: the texts of its result set, then the callback above.
     void readerControllerDidReadSymbols(camera::ReaderController* reader, const camera::ScanResultSet& results) override;
-    // A reader asked for while another is on screen or leaving waits here
-    // until that one has gone (the walk waits at it meanwhile).
+    // A reader asked for while another is on screen or leaving is presented
+    // once that one has gone (the walk waits at it meanwhile): pending flag,
+    // the presentation itself, and our dismissal, whose end presents it.
     bool zbarReaderPending = false;
     void presentZBarReader();
     void dismissZBarReader(ui::ViewController* reader);
