@@ -194,7 +194,9 @@ View* TableViewCell::backgroundView() const
 void TableViewCell::sizeDidChange()
 {
     const Rect f = frame();
-    textLabel_->setFrame({10, 0, std::max(0.0, f.width - 20.0), f.height});
+    // Below the row's top line (the line between two rows is the lower row's
+    // top edge), so a label with a fill of its own does not hide it.
+    textLabel_->setFrame({10, 1, std::max(0.0, f.width - 20.0), std::max(0.0, f.height - 1.0)});
     if (backgroundView_ && backgroundView_->parentWidget() == this) {
         backgroundView_->setFrame({0, 0, f.width, f.height});
     }
