@@ -1,8 +1,8 @@
 // QR text conversion: structured-append groups, their text, their symbols.
 //
 // Text without an ECI designator is read by trying the candidate encodings
-// (SJIS, GB18030, UTF-8 at the start of each group), reordered as segments
-// succeed; an ECI designator fixes the encoding until it is replaced, lapses
+// (SJIS, GB18030, UTF-8 at the start of each group; UTF-8 first for ASCII and
+// well-formed UTF-8 text), reordered as segments succeed; an ECI designator fixes the encoding until it is replaced, lapses
 // (designators 0 and 1, at the end of their code) or the group ends.
 #include "qrcode/qrdectxt.h"
 
@@ -304,7 +304,10 @@ private:
                 enc_list_mtf(candidates_, &standard_.utf8);
                 return;
             }
-        } else if (text_is_ascii(in, n)) {
+        } else if (text_is_ascii(in, n) || text_is_utf8(in, n)) {
+            // ASCII, and well-formed UTF-8 with multi-byte characters (how
+            // most generators write text without a designator): UTF-8 first.
+            // Shift JIS and GB18030 text is almost never well-formed UTF-8.
             enc_list_mtf(candidates_, &standard_.utf8);
         }
 

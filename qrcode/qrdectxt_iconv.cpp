@@ -58,6 +58,48 @@ bool text_is_latin1(const uint8_t* bytes, std::size_t length) {
     return true;
 }
 
+bool text_is_utf8(const uint8_t* bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length) {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The bytes that follow the lead, and the range the first of them
+        // must lie in (it rules out long forms, surrogates and code points
+        // beyond U+10FFFF); the others lie in 0x80..0xBF.
+        std::size_t follow = 0;
+        uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (length - i - 1 < follow)
+            return false;
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k <= follow; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
+                return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
 void enc_list_mtf(EncodingList& list, const TextConverter* converter) {
     for (std::size_t pos = 0; pos < list.size(); ++pos) {
         if (list[pos] != converter)

@@ -57,6 +57,10 @@ int qr_code_data_list_extract_text(const DecodedCodeList& codes, Scanner& scanne
 bool text_is_ascii(const uint8_t* bytes, std::size_t length);
 // False when some byte lies in 0x80..0x9F.
 bool text_is_latin1(const uint8_t* bytes, std::size_t length);
+// True when the bytes are well-formed UTF-8: shortest forms only, no
+// surrogates, nothing above U+10FFFF, no sequence cut off at the end (true
+// for ASCII text and an empty segment too).
+bool text_is_utf8(const uint8_t* bytes, std::size_t length);
 
 // The candidate encodings for text without an ECI designator, tried in order.
 using EncodingList = std::array<TextConverter*, 3>;

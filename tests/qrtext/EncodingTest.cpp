@@ -2,6 +2,7 @@
 // (SJIS, GB18030, UTF-8 and its reorderings) and the ECI designators.
 //
 // Byte strings used below, with what the platform's converters make of them:
+//   B1 B2        SJIS "ｱｲ"  GB18030 "辈"  UTF-8 -         (no byte in 80..9F)
 //   C3 A9        SJIS "ﾃｩ"  GB18030 "茅"  UTF-8 "é"       (no byte in 80..9F)
 //   C2 A9        SJIS "ﾂｩ"  GB18030 "漏"  UTF-8 "©"
 //   C2 A0        SJIS -     GB18030 "聽"  UTF-8 NBSP
@@ -22,11 +23,10 @@ using namespace qrtest;
 
 namespace {
 
+const std::string kSjisB1B2 = "\xEF\xBD\xB1\xEF\xBD\xB2";
+const std::string kGbB1B2 = "\xE8\xBE\x88";
+const std::string kLatin1B1B2 = "\xC2\xB1\xC2\xB2";
 const std::string kSjisC3A9 = "\xEF\xBE\x83\xEF\xBD\xA9";
-const std::string kGbC3A9 = "\xE8\x8C\x85";
-const std::string kSjisC2A9 = "\xEF\xBE\x82\xEF\xBD\xA9";
-const std::string kGbC2A9 = "\xE6\xBC\x8F";
-const std::string kGbC2A0 = "\xE8\x81\xBD";
 const std::string kGbB0FE = "\xE5\x89\xA5";
 const std::string kSjis829F = "\xE3\x81\x81";
 const std::string kSjis889F = "\xE4\xBA\x9C";  // kanji pair 88 9F
@@ -49,13 +49,16 @@ TEST(QrTextCandidates, ByteSegmentsWithoutDesignator) {
     expectTexts({
         {"ASCII bytes as they are", {bytes("Hi {x}\r\n")}, "Hi {x}\r\n"},
         {"empty byte segment", {numeric("1"), bytes(""), numeric("2")}, "12"},
-        {"fresh group reads SJIS first", {bytes("\xC3\xA9")}, kSjisC3A9},
-        {"ASCII moves UTF-8 to the front", {bytes("A"), bytes("\xC3\xA9")}, "A\xC3\xA9"},
+        {"fresh group reads SJIS first", {bytes("\xB1\xB2")}, kSjisB1B2},
+        {"ASCII reads as UTF-8, not SJIS", {bytes("\x5C\x7E")}, "\x5C\x7E"},
+        {"well-formed UTF-8 reads as UTF-8", {bytes("\xC3\xA9")}, "\xC3\xA9"},
+        {"UTF-8 first after ASCII", {bytes("A"), bytes("\xC3\xA9")}, "A\xC3\xA9"},
         {"byte 0x80..0x9F: GB18030 behind UTF-8", {bytes("\xC4\x80")}, "\xC4\x80"},
-        {"SJIS taking 0x80..0x9F at once leaves the list",
-         {bytes("\x82\x9F"), bytes("\xC2\xA0")}, kSjis829F + kGbC2A0},
-        {"GB18030 first after it succeeded", {bytes("\xB0\xFE"), bytes("\xC2\xA9")}, kGbB0FE + kGbC2A9},
-        {"GB18030 to the end before any attempt, and it stays there",
+        {"SJIS first takes 0x80..0x9F", {bytes("\x82\x9F"), bytes("\xB1\xB2")}, kSjis829F + kSjisB1B2},
+        {"GB18030 first after it succeeded", {bytes("\xB0\xFE"), bytes("\xB1\xB2")}, kGbB0FE + kGbB1B2},
+        {"well-formed UTF-8 before GB18030 after it succeeded", {bytes("\xB0\xFE"), bytes("\xC2\xA9")},
+         kGbB0FE + "\xC2\xA9"},
+        {"GB18030 to the end before any attempt",
          {bytes("\xB0\xFE"), bytes("\x82\x9F"), bytes("\xC2\xA0")}, kGbB0FE + kSjis829F + "\xC2\xA0"},
         {"byte-order mark with UTF-8 behind it", {bytes("\xEF\xBB\xBF\xC3\xA9"), bytes("\xC3\xA9")},
          "\xC3\xA9\xC3\xA9"},
@@ -91,8 +94,8 @@ TEST(QrTextDesignators, EciSelectsTheEncoding) {
         {"kanji under ECI 26 fails", {eci(26), kanji("\x88\x9F")}, kNone},
         {"kanji under ECI 20", {eci(20), kanji("\x88\x9F")}, kSjis889F},
         {"ECI 29 passed over: designator before it stands", {eci(3), eci(29), bytes("\xE9")}, "\xC3\xA9"},
-        {"ECI 29 passed over: candidate list", {eci(29), bytes("\xC3\xA9")}, kSjisC3A9},
-        {"ECI 14 passed over", {eci(14), bytes("\xC3\xA9")}, kSjisC3A9},
+        {"ECI 29 passed over: candidate list", {eci(29), bytes("\xB1\xB2")}, kSjisB1B2},
+        {"ECI 14 passed over", {eci(14), bytes("\xB1\xB2")}, kSjisB1B2},
         {"a later designator replaces the first", {eci(3), bytes("\xE9"), eci(26), bytes("\xC3\xA9")},
          "\xC3\xA9\xC3\xA9"},
         {"numeric text is not converted", {eci(26), numeric("42")}, "42"},
@@ -104,15 +107,15 @@ TEST(QrTextDesignators, EciSelectsTheEncoding) {
 
 TEST(QrTextDesignators, Eci1LapsesAtTheEndOfItsCodeEci3Stays) {
     auto twoCodes = [](uint32_t designator) {
-        return convert({member(0, 2, 9, {eci(designator), bytes("\xE9")}), member(1, 2, 9, {bytes("\xC3\xA9")})});
+        return convert({member(0, 2, 9, {eci(designator), bytes("\xE9")}), member(1, 2, 9, {bytes("\xB1\xB2")})});
     };
     auto lapsed = twoCodes(1);
     ASSERT_EQ(lapsed->size(), 1u);
-    EXPECT_EQ((*lapsed)[0].text(), "\xC3\xA9" + kSjisC3A9);
+    EXPECT_EQ((*lapsed)[0].text(), "\xC3\xA9" + kSjisB1B2);
 
     auto kept = twoCodes(3);
     ASSERT_EQ(kept->size(), 1u);
-    EXPECT_EQ((*kept)[0].text(), "\xC3\xA9\xC3\x83\xC2\xA9"sv);
+    EXPECT_EQ((*kept)[0].text(), "\xC3\xA9" + kLatin1B1B2);
 
     // ECI 0 lapses too; a byte that only CP437 reads then fails the group.
     EXPECT_TRUE(convert({member(0, 2, 9, {eci(0), bytes("\x82")}), member(1, 2, 9, {bytes("\x82")})})->empty());
@@ -122,11 +125,11 @@ TEST(QrTextDesignators, NothingCarriesIntoTheNextGroup) {
     // First group: ECI 3 in force and GB18030 moved to the front. The next
     // code starts again from SJIS, GB18030, UTF-8 with no designator.
     auto results = convert({single({eci(3), bytes("\xE9")}), single({bytes("\xB0\xFE")}),
-                            single({bytes("\xC3\xA9")})});
+                            single({bytes("\xB1\xB2")})});
     ASSERT_EQ(results->size(), 3u);
     EXPECT_EQ((*results)[0].text(), "\xC3\xA9"sv);
     EXPECT_EQ((*results)[1].text(), kGbB0FE);
-    EXPECT_EQ((*results)[2].text(), kSjisC3A9);
+    EXPECT_EQ((*results)[2].text(), kSjisB1B2);
 }
 
 // Converters opened through a test opener: some refused, all recorded.
@@ -176,7 +179,7 @@ TEST_F(QrTextConverters, EciDesignatorNames) {
 
 TEST_F(QrTextConverters, AbsentStandardConvertersArePassedOver) {
     refused = {"SJIS"};
-    EXPECT_EQ(text({bytes("\xC3\xA9")}), kGbC3A9);
+    EXPECT_EQ(text({bytes("\xB1\xB2")}), kGbB1B2);
     refused = {"GB18030"};
     EXPECT_EQ(text({bytes("\xB0\xFE")}), kNone);
     EXPECT_EQ(text({bytes("\xC4\x80")}), "\xC4\x80");

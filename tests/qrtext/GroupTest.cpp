@@ -208,11 +208,11 @@ TEST(QrTextGroups, ApplicationIndicatorOnlyInTheWholeText) {
 
 TEST(QrTextGroups, EncodingOrderCarriesAcrossTheCodesOfAGroup) {
     // GB18030 succeeds in the first code and is tried first in the second.
-    auto results = convert({member(0, 2, 1, {bytes("\xB0\xFE")}), member(1, 2, 1, {bytes("\xC2\xA9")}),
-                            single({bytes("\xC2\xA9")})});
+    auto results = convert({member(0, 2, 1, {bytes("\xB0\xFE")}), member(1, 2, 1, {bytes("\xB1\xB2")}),
+                            single({bytes("\xB1\xB2")})});
     ASSERT_EQ(results->size(), 2u);
-    EXPECT_EQ((*results)[0].text(), "\xE5\x89\xA5\xE6\xBC\x8F"sv);
-    EXPECT_EQ((*results)[1].text(), "\xEF\xBE\x82\xEF\xBD\xA9"sv);  // fresh group: SJIS
+    EXPECT_EQ((*results)[0].text(), "\xE5\x89\xA5\xE8\xBE\x88"sv);
+    EXPECT_EQ((*results)[1].text(), "\xEF\xBD\xB1\xEF\xBD\xB2"sv);  // fresh group: SJIS
     // A kanji segment in the second code puts SJIS first for the first one too.
     results = convert({member(0, 2, 1, {bytes("A"), bytes("\xC3\xA9")}), member(1, 2, 1, {kanji("\x88\x9F")})});
     ASSERT_EQ(results->size(), 1u);
