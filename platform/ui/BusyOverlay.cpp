@@ -13,9 +13,25 @@ constexpr int kSpokes = 12;
 constexpr double kBoxSize = 100;
 }  // namespace
 
-BusyOverlay::BusyOverlay(Rect frame) : View(frame)
+BusyOverlay::BusyOverlay(Rect frame) : View(frame) {}
+
+// The spinner turns only while the overlay is on screen: a hidden overlay
+// wakes nobody.
+void BusyOverlay::showEvent(QShowEvent* event)
 {
-    timer_ = startTimer(80);
+    View::showEvent(event);
+    if (!timer_) {
+        timer_ = startTimer(80);
+    }
+}
+
+void BusyOverlay::hideEvent(QHideEvent* event)
+{
+    if (timer_) {
+        killTimer(timer_);
+        timer_ = 0;
+    }
+    View::hideEvent(event);
 }
 
 BusyOverlay* BusyOverlay::showAddedTo(View* view, bool /*animated*/)
@@ -52,7 +68,7 @@ bool BusyOverlay::event(QEvent* event)
 
 void BusyOverlay::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timer_) {
+    if (!timer_ || event->timerId() != timer_) {
         View::timerEvent(event);
         return;
     }

@@ -17,6 +17,8 @@ protected:
     explicit BusyOverlay(Rect frame);
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;                          // eats every touch while shown
     void superviewSizeDidChange() override;                      // follows the covered view's size
 

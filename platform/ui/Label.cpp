@@ -61,6 +61,9 @@ Label::Label(Rect frame) : View(frame)
 
 void Label::setText(const QString& text)
 {
+    if (text_ == text && text_.isNull() == text.isNull()) {
+        return;
+    }
     text_ = text;
     update();
 }
@@ -72,6 +75,9 @@ QString Label::text() const
 
 void Label::setFontSize(double points)
 {
+    if (fontSize_ == points) {
+        return;
+    }
     fontSize_ = points;
     update();
 }
@@ -83,7 +89,11 @@ double Label::fontSize() const
 
 void Label::setNumberOfLines(int lines)
 {
-    lines_ = std::max(0, lines);
+    lines = std::max(0, lines);
+    if (lines_ == lines) {
+        return;
+    }
+    lines_ = lines;
     update();
 }
 
@@ -94,6 +104,9 @@ int Label::numberOfLines() const
 
 void Label::setTextColor(Color color)
 {
+    if (textColor_ == color) {
+        return;
+    }
     textColor_ = color;
     update();
 }
@@ -105,6 +118,9 @@ Color Label::textColor() const
 
 void Label::setFontBold(bool bold)
 {
+    if (bold_ == bold) {
+        return;
+    }
     bold_ = bold;
     update();
 }

@@ -158,10 +158,27 @@ QString TableViewCell::reuseIdentifier() const
 void TableViewCell::setSelectionStyle(int style)
 {
     selectionStyle_ = style;
-    if (style == CellSelectionNone && highlighted_) {
-        highlighted_ = false;
-        update();
+    if (style == CellSelectionNone) {
+        setHighlighted(false);
     }
+}
+
+void TableViewCell::setHighlighted(bool highlighted)
+{
+    highlighted = highlighted && selectionStyle_ != CellSelectionNone;
+    if (highlighted == highlighted_) {
+        return;
+    }
+    highlighted_ = highlighted;
+    // The text turns white on the highlight and back to its own colour after;
+    // painting changes nothing.
+    if (highlighted) {
+        textColorBeforeHighlight_ = textLabel_->textColor();
+        textLabel_->setTextColor(Color::white());
+    } else {
+        textLabel_->setTextColor(textColorBeforeHighlight_);
+    }
+    update();
 }
 
 int TableViewCell::selectionStyle() const
@@ -237,7 +254,6 @@ void TableViewCell::paintEvent(QPaintEvent*)
         p.setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
-    textLabel_->setTextColor(highlight ? Color::white() : Color::black());
 }
 
 void TableViewCell::mousePressEvent(QMouseEvent* event)
@@ -249,10 +265,7 @@ void TableViewCell::mousePressEvent(QMouseEvent* event)
     event->accept();
     pressY_ = lastDragY_ = event->globalPosition().y();
     dragging_ = false;
-    if (selectionStyle_ != CellSelectionNone) {
-        highlighted_ = true;
-        update();
-    }
+    setHighlighted(true);
 }
 
 void TableViewCell::mouseMoveEvent(QMouseEvent* event)
@@ -261,10 +274,7 @@ void TableViewCell::mouseMoveEvent(QMouseEvent* event)
     const double y = event->globalPosition().y();
     if (!dragging_ && std::abs(y - pressY_) > kDragThreshold) {
         dragging_ = true;
-        if (highlighted_) {
-            highlighted_ = false;
-            update();
-        }
+        setHighlighted(false);
     }
     if (dragging_ && table_) {
         table_->setContentOffsetY(table_->contentOffsetY() - (y - lastDragY_));
@@ -281,10 +291,7 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     const bool wasDrag = dragging_;
     dragging_ = false;
-    if (highlighted_) {
-        highlighted_ = false;
-        update();
-    }
+    setHighlighted(false);
     if (!wasDrag && table_ && rect().contains(event->position().toPoint())) {
         // The delegate may reload the table, which throws this cell away.
         table_->selectRowByUser(indexPath_);

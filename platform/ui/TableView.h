@@ -46,6 +46,7 @@ protected:
 
 private:
     friend class TableView;
+    void setHighlighted(bool highlighted);
     Label* textLabel_;
     View* backgroundView_ = nullptr;
     QString reuseId_;
@@ -57,6 +58,7 @@ private:
     bool lastInGroup_ = true;
     bool grouped_ = true;
     bool highlighted_ = false;
+    Color textColorBeforeHighlight_ = Color::black();
     double pressY_ = 0;
     double lastDragY_ = 0;
     bool dragging_ = false;

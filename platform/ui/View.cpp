@@ -246,6 +246,9 @@ bool View::isHidden() const
 
 void View::setBackgroundColor(Color color)
 {
+    if (background_ == color) {
+        return;
+    }
     background_ = color;
     update();
 }

@@ -46,10 +46,15 @@ Window::Window(Rect frame) : View(frame)
     alertLayer_ = new View({0, 0, frame.width, frame.height});
     alertLayer_->setHidden(true);
     addSubview(alertLayer_);
-    // The clock in the status bar.
+    // The clock in the status bar: repainted when the minute it shows turns.
     auto* clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] { update(0, 0, width(), int(kStatusBarHeight)); });
-    clock->start(15000);
+    clock->setSingleShot(true);
+    auto untilNextMinute = [] { return 60000 - QTime::currentTime().msecsSinceStartOfDay() % 60000 + 50; };
+    connect(clock, &QTimer::timeout, this, [this, clock, untilNextMinute] {
+        update(0, 0, width(), int(kStatusBarHeight));
+        clock->start(untilNextMinute());
+    });
+    clock->start(untilNextMinute());
 }
 
 Window::~Window()

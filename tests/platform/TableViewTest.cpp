@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <map>
@@ -202,4 +203,45 @@ TEST(TableView, CellBackgroundViewReplacesTheRoundedFill)
     image.fill(Qt::transparent);
     cell.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(qAlpha(image.pixel(150, 25)), 0);
+}
+
+TEST(TableView, PressedRowHighlightsItsTextAndRestsAfterwards)
+{
+    Model model;
+    auto window = platformtest::shownWindow();
+    auto* table = new ui::TableView({0, 20, 320, 460}, ui::TableViewStyle::Grouped);
+    table->setDataSource(&model);
+    table->setDelegate(&model);
+    window->addSubview(table);
+    table->reloadData();
+    ui::TableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    cell->textLabel()->setTextColor(ui::Color::gray());
+    const ui::Rect r = table->rectForRowAtIndexPath({0, 0});
+    const QPoint at(int(r.x + 30), int(20 + r.y + r.height / 2));
+
+    platformtest::pressAt(window.get(), at);
+    EXPECT_EQ(cell->textLabel()->textColor(), ui::Color::white());
+    platformtest::releaseAt(window.get(), at);
+    EXPECT_EQ(cell->textLabel()->textColor(), ui::Color::gray());  // its own colour again
+    ASSERT_EQ(model.selected.size(), 1u);
+
+    // Painting the cell changes nothing about it: no further paint is asked for.
+    int paints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            *count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(&paints);
+    testsupport::pumpFor(100);
+    QCoreApplication::instance()->installEventFilter(&counter);
+    cell->repaint();
+    const int once = paints;
+    testsupport::pumpFor(300);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(paints, once);
 }
