@@ -8,13 +8,24 @@
 // (socketData as it stands then) go out as usual.
 //
 // deliveryRunning (set by the walk when it hands its line over) is cleared
-// whenever the exchange ends: a reply (handled or ignored), a refusal, the
-// end of the connection, or a connect that cannot start.
+// whenever the exchange ends: a reply, a refusal, the end of the connection,
+// or a connect that cannot start.
+//
+// Replies. TCP keeps no message boundaries, so a reply may come in pieces:
+// the reply to a line is complete once its first three bytes are in (the
+// read waits for them within the line's time-out); the rest of its line is
+// dropped, also when it comes after the next line went out, and so is
+// whatever arrived while no reply was awaited. One line awaits its reply at a
+// time; a line asked for meanwhile (the resend button while a 102 is awaited)
+// goes out once that reply is in. What the receiver may send unasked is
+// bounded by the socket (kWaitingBytesLimit): more, and it is cut off.
 #include "screens/BarcodeViewController.h"
 
 #include "delivery/ReceiverProtocol.h"
 #include "platform/foundation/Log.h"
 #include "settings/SystemSettings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +67,9 @@ void BarcodeViewController::sendTcpSocketData()
     socketLink = 1;
     const uint16_t port = receiver::portFromText(currPort);
     QString error;
+    if (tcpSocket) {
+        tcpSocket->setWaitingDataLimit(receiver::kWaitingBytesLimit);
+    }
     if (tcpSocket && tcpSocket->connectToHost(ipStr, port, receiver::exchangeTimeout(), &error)) {
         return;  // a callback follows
     }
@@ -70,9 +84,15 @@ void BarcodeViewController::sendTcpSocketData()
 void BarcodeViewController::sendSocketData()
 {
     foundation::log("---%s", __func__);
-    if (!tcpSocket) {
+    if (!tcpSocket || !tcpSocket->isConnected()) {
         return;
     }
+    if (awaitingReply) {
+        ++deferredSends;
+        foundation::log("---%s: a reply is awaited; this line goes after it", __func__);
+        return;
+    }
+    replyReader.dropUnasked(tcpSocket->takeWaitingData());
     const double timeout = receiver::exchangeTimeout();
     if (verSuc == 1) {
         tcpSocket->writeData(socketData.value_or(QString()).toUtf8(), timeout, 0);
@@ -81,12 +101,19 @@ void BarcodeViewController::sendSocketData()
         tcpSocket->writeData(receiver::passPhraseLine(settings::systemSettings().passPhrase), timeout, 0);
     }
     tcpSocket->readData(timeout, 0);
+    awaitingReply = true;
+    replyDeadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(timeout));
 }
 
 void BarcodeViewController::socketDidConnectToHost(net::TcpSocket*, const QString&, uint16_t)
 {
     foundation::log("---%s", __func__);
     verSuc = 0;
+    replyReader.reset();
+    awaitingReply = false;
+    deferredSends = 0;
     if (hudView) {
         hudView->setHidden(false);
     }
@@ -95,17 +122,27 @@ void BarcodeViewController::socketDidConnectToHost(net::TcpSocket*, const QStrin
 
 void BarcodeViewController::socketDidReadData(net::TcpSocket*, const QByteArray& data, long)
 {
+    if (!awaitingReply) {
+        foundation::log("---%s: %lld bytes while no reply is awaited; dropped", __func__,
+                        static_cast<long long>(data.size()));
+        return;
+    }
+    const std::optional<QByteArray> code = replyReader.take(data);
+    if (!code) {
+        // Not all of the code is in: read on, within what is left of the
+        // line's time-out.
+        const std::chrono::duration<double> left = replyDeadline - std::chrono::steady_clock::now();
+        foundation::log("---%s: %lld bytes of the reply so far; waiting for its code", __func__,
+                        static_cast<long long>(replyReader.keptBytes()));
+        tcpSocket->readData(std::max(left.count(), 0.001), 0);
+        return;
+    }
+    awaitingReply = false;
     if (hudView) {
         hudView->setHidden(true);
     }
     const bool verified = verSuc == 1;
-    const receiver::ReplyVerdict verdict = receiver::judgeReply(data, verified);
-    if (verdict == receiver::ReplyVerdict::Ignored) {
-        foundation::log("---%s: a reply of %lld bytes without a code; ignored", __func__,
-                        static_cast<long long>(data.size()));
-        deliveryRunning = false;
-        return;
-    }
+    const receiver::ReplyVerdict verdict = receiver::judgeReply(*code, verified);
     if (!verified) {
         if (verdict == receiver::ReplyVerdict::Accepted) {
             verSuc = 1;
@@ -114,22 +151,26 @@ void BarcodeViewController::socketDidReadData(net::TcpSocket*, const QByteArray&
             deliveryRunning = false;
             showAlert(QStringLiteral("验证失败，请重新验证"));
         }
-        return;
-    }
-    deliveryRunning = false;
-    if (verdict == receiver::ReplyVerdict::Accepted) {
-        if (linkTView) {
-            linkTView->reloadData();
-        }
-        showAlert(QStringLiteral("发送成功"), this, 10);
-        if (linkTView) {
-            linkTView->reloadData();
-        }
     } else {
-        showAlert(QStringLiteral("服务器异常,请重新发送"));
-        if (linkTView) {
-            linkTView->reloadData();
+        deliveryRunning = false;
+        if (verdict == receiver::ReplyVerdict::Accepted) {
+            if (linkTView) {
+                linkTView->reloadData();
+            }
+            showAlert(QStringLiteral("发送成功"), this, 10);
+            if (linkTView) {
+                linkTView->reloadData();
+            }
+        } else {
+            showAlert(QStringLiteral("服务器异常,请重新发送"));
+            if (linkTView) {
+                linkTView->reloadData();
+            }
         }
+    }
+    if (!awaitingReply && deferredSends > 0) {
+        --deferredSends;
+        sendSocketData();
     }
 }
 
@@ -140,6 +181,9 @@ void BarcodeViewController::socketDidDisconnect(net::TcpSocket*, const QString& 
         foundation::log("---%s: %s", __func__, error.toUtf8().constData());
     }
     deliveryRunning = false;
+    replyReader.reset();
+    awaitingReply = false;
+    deferredSends = 0;
     if (hudView) {
         hudView->setHidden(true);
     }

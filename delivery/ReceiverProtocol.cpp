@@ -1,7 +1,5 @@
 #include "delivery/ReceiverProtocol.h"
 
-#include <QStringDecoder>
-
 #include <limits>
 
 namespace receiver {
@@ -65,35 +63,64 @@ QByteArray passPhraseLine(const QString& passPhrase)
     return QByteArrayLiteral("PASSWORD:") + passPhrase.toLatin1() + QByteArrayLiteral("\r\n");
 }
 
-std::optional<QString> replyText(const QByteArray& bytes)
+int32_t replyCode(const QByteArray& codeBytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
+    // Bytes beyond ASCII are no digits and no blanks either.
+    QString text;
+    for (const char c : codeBytes.left(kReplyCodeLength)) {
+        text += static_cast<unsigned char>(c) < 0x80 ? QChar(c) : QChar(u'?');
+    }
+    return leadingNumber(text);
+}
+
+ReplyVerdict judgeReply(const QByteArray& codeBytes, bool verified)
+{
+    const int32_t expected = verified ? kDataLineAccepted : kPassPhraseAccepted;
+    return replyCode(codeBytes) == expected ? ReplyVerdict::Accepted : ReplyVerdict::Refused;
+}
+
+void ReplyReader::reset()
+{
+    code_.clear();
+    finishingLine_ = false;
+}
+
+void ReplyReader::dropUnasked(const QByteArray& bytes)
+{
+    if (bytes.contains('\n')) {
+        finishingLine_ = false;
+    }
+}
+
+std::optional<QByteArray> ReplyReader::take(const QByteArray& bytes)
+{
+    qsizetype from = 0;
+    if (finishingLine_) {
+        // The rest of the line before: through its LF, or up to a digit.
+        while (from < bytes.size() && finishingLine_) {
+            const char c = bytes.at(from);
+            if (c == '\n') {
+                finishingLine_ = false;
+                ++from;
+            } else if (c >= '0' && c <= '9') {
+                finishingLine_ = false;
+            } else {
+                ++from;
+            }
+        }
+        if (finishingLine_) {
+            return std::nullopt;
+        }
+    }
+    const qsizetype wanted = kReplyCodeLength - code_.size();
+    code_ += bytes.mid(from, wanted);
+    if (code_.size() < kReplyCodeLength) {
         return std::nullopt;
     }
-    return text;
-}
-
-int32_t replyCode(const QString& text)
-{
-    return leadingNumber(text.left(3));
-}
-
-ReplyVerdict judgeReply(const QByteArray& bytes, bool verified)
-{
-    const std::optional<QString> text = replyText(bytes);
-    if (verified) {
-        if (text && text->size() < 3) {
-            return ReplyVerdict::Ignored;
-        }
-        const int32_t code = text ? replyCode(*text) : 0;
-        return code == kDataLineAccepted ? ReplyVerdict::Accepted : ReplyVerdict::Refused;
-    }
-    if (!text || text->size() < 3) {
-        return ReplyVerdict::Ignored;
-    }
-    return replyCode(*text) == kPassPhraseAccepted ? ReplyVerdict::Accepted : ReplyVerdict::Refused;
+    QByteArray code;
+    code.swap(code_);
+    finishingLine_ = !code.contains('\n') && bytes.indexOf('\n', from + wanted) < 0;
+    return code;
 }
 
 namespace {

@@ -18,10 +18,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "delivery/ReceiverProtocol.h"
 #include "platform/camera/ReaderController.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/TcpSocket.h"
@@ -202,6 +204,13 @@ public:
     // linkHttp; cleared by the delivery when it ends (TCP: a reply, a refusal,
     // a disconnect or a connect that cannot start; web: either request callback).
     bool deliveryRunning = false;
+    // The receiver exchange (see ReceiverExchange.cpp): one reply awaited at a
+    // time, cut from the byte stream by replyReader, within replyDeadline; a
+    // line asked for meanwhile waits for that reply (deferredSends).
+    receiver::ReplyReader replyReader;
+    bool awaitingReply = false;
+    int deferredSends = 0;
+    std::chrono::steady_clock::time_point replyDeadline{};
     bool walkWaiting() const;                    // a reader, prompt or pause of the current walk is pending
     PendingManual waitMark() const;              // the current walk, mode and list generation
     bool waitStillCurrent(const PendingManual& mark) const;  // same walk, mode and list as when it began

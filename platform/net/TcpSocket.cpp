@@ -5,7 +5,10 @@
 // Reads and writes stand in one queue, served from the front: a write is
 // done when Qt has handed all its bytes to the system, a read when at least
 // one byte is there (it takes all that are). Only the front operation runs
-// its time-out. Callbacks go into a queue of their own and are delivered one
+// its time-out. Qt's read buffer is capped just above the waiting-data
+// limit, so a peer that floods fills at most that much of our memory (the
+// rest stays in the system's buffers and holds the peer back) before we see
+// it and close. Callbacks go into a queue of their own and are delivered one
 // per turn of the main loop, so the delegate never hears anything from inside
 // its own call (disconnect excepted, which delivers at once, as promised).
 #include "platform/net/TcpSocket.h"
@@ -16,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -80,6 +84,23 @@ struct TcpSocket::Impl {
     std::deque<Operation> operations;
     std::deque<Event> events;
     bool flushPosted = false;
+    qint64 peakBuffered = 0;
+    qint64 waitingLimit = 64 * 1024;
+
+    bool readAtFront() const { return !operations.empty() && operations.front().isRead; }
+
+    // A peer that has sent more than we keep while nothing asked for it.
+    bool overWaitingLimit() const
+    {
+        return state == State::Connected && socket && !readAtFront() && socket->bytesAvailable() > waitingLimit;
+    }
+
+    void notePeak()
+    {
+        if (socket) {
+            peakBuffered = std::max(peakBuffered, socket->bytesAvailable());
+        }
+    }
 
     void post(Event event)
     {
@@ -192,6 +213,7 @@ struct TcpSocket::Impl {
     // Runs the front operation as far as it can go, then the next ones.
     void pump()
     {
+        notePeak();
         while (state == State::Connected && socket && !operations.empty()) {
             Operation& op = operations.front();
             if (!op.started) {
@@ -233,6 +255,9 @@ struct TcpSocket::Impl {
         if (operations.empty()) {
             operationTimer.stop();  // an idle connection has no time-out
         }
+        if (overWaitingLimit()) {
+            closeWithCallback(QStringLiteral("Too much data received while none was asked for"));
+        }
     }
 
     void enqueue(Operation op)
@@ -262,6 +287,9 @@ TcpSocket::TcpSocket(TcpSocketDelegate* delegate) : d_(new Impl)
     d_->delegate = delegate;
     d_->connectTimer.setSingleShot(true);
     d_->operationTimer.setSingleShot(true);
+    // A time-out never ends early.
+    d_->connectTimer.setTimerType(Qt::PreciseTimer);
+    d_->operationTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d_->connectTimer, &QTimer::timeout, &d_->context,
                      [this] { d_->closeWithCallback(QStringLiteral("Connection timed out")); });
     QObject::connect(&d_->operationTimer, &QTimer::timeout, &d_->context, [this] {
@@ -316,6 +344,7 @@ bool TcpSocket::connectToHost(const std::optional<QString>& host, uint16_t port,
     }
 
     auto* s = new QTcpSocket;
+    s->setReadBufferSize(d_->waitingLimit + 1);
     d_->socket = s;
     QObject::connect(s, &QAbstractSocket::connected, &d_->context, [this] { d_->onConnected(); });
     QObject::connect(s, &QAbstractSocket::errorOccurred, &d_->context, [this] { d_->onError(); });
@@ -327,6 +356,45 @@ bool TcpSocket::connectToHost(const std::optional<QString>& host, uint16_t port,
     }
     s->connectToHost(*host, port);
     return true;
+}
+
+QByteArray TcpSocket::takeWaitingData()
+{
+    if (d_->state != State::Connected || !d_->socket) {
+        return {};
+    }
+    d_->notePeak();
+    return d_->socket->readAll();
+}
+
+void TcpSocket::setWaitingDataLimit(qint64 bytes)
+{
+    d_->waitingLimit = std::max<qint64>(1, bytes);
+    if (d_->socket) {
+        d_->socket->setReadBufferSize(d_->waitingLimit + 1);
+        if (d_->overWaitingLimit()) {
+            // Judged on the loop, so that no callback comes from inside this call.
+            const uint64_t id = d_->connection;
+            QMetaObject::invokeMethod(
+                &d_->context,
+                [this, id] {
+                    if (d_->connection == id) {
+                        d_->pump();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+qint64 TcpSocket::waitingDataLimit() const
+{
+    return d_->waitingLimit;
+}
+
+qint64 TcpSocket::peakBufferedBytes() const
+{
+    return d_->peakBuffered;
 }
 
 bool TcpSocket::isConnected() const

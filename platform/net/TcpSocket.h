@@ -7,9 +7,14 @@
 //   time-out) follows.
 // - writeData and readData are queued in call order. One read returns every
 //   byte that has arrived (at least one). Bytes that arrive while no read is
-//   queued wait for the next read. A write or read that does not complete
-//   within its time-out closes the connection (socketDidDisconnect). An open
-//   connection with nothing pending has no time-out.
+//   queued wait for the next read, or for takeWaitingData. A write or read
+//   that does not complete within its time-out closes the connection
+//   (socketDidDisconnect). An open connection with nothing pending has no
+//   time-out.
+// - What waits is bounded: the socket holds at most the waiting-data limit
+//   (plus one byte) unread; a peer that sends more while no read is queued is
+//   cut off as a stream error (socketDidDisconnect). The same bound caps the
+//   bytes one read returns.
 // - disconnect closes at once and delivers socketDidDisconnect before it
 //   returns. A peer close or a stream error closes with the callback too.
 // - Every callback arrives on the main loop, never from inside a call of the
@@ -48,6 +53,19 @@ public:
     void writeData(const QByteArray& data, double timeoutSeconds, long tag);
     void readData(double timeoutSeconds, long tag);
     void disconnect();
+
+    // Bytes received while no read was queued: handed over and dropped from
+    // the socket (empty when none, or when there is no connection).
+    QByteArray takeWaitingData();
+
+    // The waiting-data limit in bytes (at least 1; 64 KiB unless set). Takes
+    // effect at once, also on an open connection.
+    void setWaitingDataLimit(qint64 bytes);
+    qint64 waitingDataLimit() const;
+
+    // The most bytes this socket has held received and not yet handed to a
+    // read, at any moment, over all its connections (tests watch it).
+    qint64 peakBufferedBytes() const;
 
 private:
     struct Impl;

@@ -1,14 +1,24 @@
 #include "FakeReceiver.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace testsupport {
 
 struct FakeReceiver::Impl {
+    // Pieces waiting to go out on one connection, in order, each at its time.
+    struct Piece {
+        qint64 dueMs = 0;
+        QByteArray bytes;
+        bool close = false;
+    };
+
     QString passPhrase;
     QTcpServer server;
     std::deque<Answer> script;
@@ -18,6 +28,12 @@ struct FakeReceiver::Impl {
     int answered = 0;
     std::vector<QPointer<QTcpSocket>> open;
     std::vector<QByteArray> partial;  // per connection: bytes of a line not yet ended
+    std::vector<std::deque<Piece>> outgoing;  // per connection: pieces still to go
+    std::vector<bool> timerSet;               // per connection: a timer waits for the next piece
+    QElapsedTimer clock;
+    qint64 floodLeft = 0;
+    qint64 flooded = 0;
+    QPointer<QTcpSocket> floodTarget;
 
     Answer standardAnswer(const QByteArray& line) const
     {
@@ -28,38 +44,71 @@ struct FakeReceiver::Impl {
         return Answer::reply("102\r\n");
     }
 
-    void answer(QTcpSocket* socket, const Answer& a)
+    void answer(QTcpSocket* socket, size_t index, const Answer& a)
     {
         ++answered;
-        QPointer<QTcpSocket> s(socket);
-        int delay = 0;
+        const qint64 now = clock.elapsed();
+        std::deque<Piece>& queue = outgoing[index];
+        // After the last piece of the answer before, never beside it.
+        qint64 at = queue.empty() ? now : std::max(now, queue.back().dueMs + 1);
         for (int i = 0; i < a.pieces.size(); ++i) {
-            const QByteArray piece = a.pieces.at(i);
-            if (i == 0) {
-                s->write(piece);
-                s->flush();
-            } else {
-                delay += a.pieceGapMs;
-                QTimer::singleShot(delay, &server, [s, piece] {
-                    if (s && s->state() == QAbstractSocket::ConnectedState) {
-                        s->write(piece);
-                        s->flush();
-                    }
-                });
+            if (i > 0) {
+                at += a.pieceGapMs;
             }
+            queue.push_back(Piece{at, a.pieces.at(i), false});
         }
         if (a.closeAfter) {
-            auto close = [s] {
-                if (s) {
-                    s->flush();
-                    s->disconnectFromHost();
-                }
-            };
-            if (delay == 0) {
-                close();
-            } else {
-                QTimer::singleShot(delay + 10, &server, close);
+            queue.push_back(Piece{a.pieces.isEmpty() ? at : at + 10, {}, true});
+        }
+        sendDue(socket, index);
+    }
+
+    // Sends what is due on a connection, then waits for the next piece.
+    void sendDue(QTcpSocket* socket, size_t index)
+    {
+        std::deque<Piece>& queue = outgoing[index];
+        QPointer<QTcpSocket> s(socket);
+        while (!queue.empty() && queue.front().dueMs <= clock.elapsed()) {
+            const Piece piece = queue.front();
+            queue.pop_front();
+            if (!s || s->state() != QAbstractSocket::ConnectedState) {
+                queue.clear();
+                return;
             }
+            if (piece.close) {
+                s->flush();
+                s->disconnectFromHost();
+                queue.clear();
+                return;
+            }
+            s->write(piece.bytes);
+            s->flush();
+        }
+        if (!queue.empty() && !timerSet[index]) {
+            timerSet[index] = true;
+            const qint64 wait = std::max<qint64>(0, queue.front().dueMs - clock.elapsed());
+            QTimer::singleShot(int(wait), Qt::PreciseTimer, &server, [this, s, index] {
+                timerSet[index] = false;
+                if (s) {
+                    sendDue(s, index);
+                }
+            });
+        }
+    }
+
+    void topUpFlood()
+    {
+        QTcpSocket* s = floodTarget;
+        if (!s || s->state() != QAbstractSocket::ConnectedState) {
+            floodLeft = 0;
+            return;
+        }
+        constexpr qint64 kChunk = 256 * 1024;
+        static const QByteArray filler(kChunk, 'F');
+        while (floodLeft > 0 && s->bytesToWrite() < 4 * kChunk) {
+            const qint64 n = std::min(floodLeft, kChunk);
+            s->write(filler.constData(), n);
+            floodLeft -= n;
         }
     }
 
@@ -81,7 +130,7 @@ struct FakeReceiver::Impl {
                 a = script.front();
                 script.pop_front();
             }
-            answer(socket, a);
+            answer(socket, index, a);
             if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
                 break;
             }
@@ -95,6 +144,8 @@ struct FakeReceiver::Impl {
             const size_t index = open.size();
             open.emplace_back(socket);
             partial.emplace_back();
+            outgoing.emplace_back();
+            timerSet.push_back(false);
             QObject::connect(socket, &QIODevice::readyRead, &server, [this, socket, index] { onData(socket, index); });
             QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -104,6 +155,7 @@ struct FakeReceiver::Impl {
 FakeReceiver::FakeReceiver(QString expectedPassPhrase) : d_(std::make_unique<Impl>())
 {
     d_->passPhrase = std::move(expectedPassPhrase);
+    d_->clock.start();
     QObject::connect(&d_->server, &QTcpServer::newConnection, &d_->server, [this] { d_->onNewConnection(); });
     if (!d_->server.listen(QHostAddress::LocalHost, 0)) {
         qFatal("FakeReceiver: cannot listen on 127.0.0.1");
@@ -180,6 +232,28 @@ void FakeReceiver::sendRaw(const QByteArray& bytes)
             return;
         }
     }
+}
+
+void FakeReceiver::flood(qint64 totalBytes)
+{
+    for (auto it = d_->open.rbegin(); it != d_->open.rend(); ++it) {
+        if (*it && (*it)->state() == QAbstractSocket::ConnectedState) {
+            QTcpSocket* s = *it;
+            d_->floodTarget = s;
+            d_->floodLeft = totalBytes;
+            QObject::connect(s, &QIODevice::bytesWritten, &d_->server, [this](qint64 n) {
+                d_->flooded += n;
+                d_->topUpFlood();
+            });
+            d_->topUpFlood();
+            return;
+        }
+    }
+}
+
+qint64 FakeReceiver::floodedBytes() const
+{
+    return d_->flooded;
 }
 
 uint16_t FakeReceiver::closedPort()

@@ -1,7 +1,8 @@
 // A receiver program for tests, in the test process: a TCP server on
 // 127.0.0.1 (a free port) that answers each line it receives (bytes up to
 // and including LF) with the next answer of its script, and records every
-// byte it receives.
+// byte it receives. Answers on one connection go out in order: the pieces of
+// an answer start after the last piece of the answer before.
 //
 // With an empty script it answers as a working receiver does: "101\r\n" to a
 // pass-phrase line with the expected pass phrase, "103\r\n" to any other
@@ -33,6 +34,15 @@ public:
 
         static Answer reply(const QByteArray& bytes) { return Answer{{bytes}, 80, false}; }
         static Answer inPieces(QList<QByteArray> pieces, int gapMs = 80) { return Answer{std::move(pieces), gapMs, false}; }
+        // One byte at a time, gapMs apart.
+        static Answer trickle(const QByteArray& bytes, int gapMs = 30)
+        {
+            QList<QByteArray> pieces;
+            for (char c : bytes) {
+                pieces.append(QByteArray(1, c));
+            }
+            return Answer{std::move(pieces), gapMs, false};
+        }
         static Answer replyThenClose(const QByteArray& bytes) { return Answer{{bytes}, 80, true}; }
         static Answer silence() { return Answer{{}, 80, false}; }
         static Answer closeAtOnce() { return Answer{{}, 0, true}; }
@@ -62,6 +72,10 @@ public:
     void closeAll();
     // Bytes sent now, unasked, on the newest open connection.
     void sendRaw(const QByteArray& bytes);
+    // Sends totalBytes of filler on the newest open connection as fast as the
+    // peer takes them, unasked, until all are out or the connection ends.
+    void flood(qint64 totalBytes);
+    qint64 floodedBytes() const;  // bytes of the flood handed to the system so far
 
     // A port of 127.0.0.1 on which nothing listens (bound, then released).
     static uint16_t closedPort();

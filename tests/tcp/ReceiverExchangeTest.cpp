@@ -2,6 +2,7 @@
 // screen against a fake receiver on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include "delivery/ReceiverProtocol.h"
@@ -10,6 +11,7 @@
 #include "support/AppHarness.h"
 #include "support/EventLoop.h"
 #include "support/FakeReceiver.h"
+#include "web/WebTestPrint.h"
 
 using testsupport::FakeReceiver;
 using testsupport::pumpFor;
@@ -121,13 +123,138 @@ TEST_F(ExchangeTest, SecondWalkOnTheOpenConnectionSendsTheDataLineAlone)
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
 
-TEST_F(ExchangeTest, OnlyTheFirstThreeCharactersOfAReplyCount)
+TEST_F(ExchangeTest, OnlyTheFirstThreeBytesOfAReplyCount)
 {
-    receiver.queueReply("1010");
-    receiver.queueReply("1021 thanks\r\n");
+    // Split, trickled, or with bytes behind the code that are no UTF-8: each
+    // walk gets exactly its own confirmation, and the receiver every line once.
+    struct Case {
+        const char* what;
+        Answer toPassPhrase;
+        Answer toDataLine;
+    };
+    const Case cases[] = {
+        {"more digits", Answer::reply("1010\r\n"), Answer::reply("1021 thanks\r\n")},
+        {"102, then CR LF", Answer::reply("101\r\n"), Answer::inPieces({"102", "\r\n"}, 50)},
+        {"10, then 2 CR LF", Answer::reply("101\r\n"), Answer::inPieces({"10", "2\r\n"}, 50)},
+        {"102 trickled", Answer::reply("101\r\n"), Answer::trickle("102\r\n")},
+        {"101 trickled", Answer::trickle("101\r\n"), Answer::reply("102\r\n")},
+        {"101, then CR LF", Answer::inPieces({"101", "\r\n"}, 50), Answer::reply("102\r\n")},
+        {"long tails in pieces", Answer::inPieces({"101", " welcome,", " friend\r\n"}, 40),
+         Answer::inPieces({"1", "02 ok", "\r\n"}, 40)},
+        {"102 ff fe", Answer::reply("101\r\n"), Answer::reply(QByteArray("102\xff\xfe\r\n"))},
+        {"102, cut check mark", Answer::reply("101\r\n"), Answer::reply(QByteArray("102 \xe2\x9c"))},
+        {"102 ok, cut sequence", Answer::reply("101\r\n"), Answer::reply(QByteArray("102 ok \xc3\r\n"))},
+        {"101, cut check mark", Answer::reply(QByteArray("101 \xe2\x9c\r\n")), Answer::reply("102\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (s.tcpSocket->isConnected()) {
+            s.setAgain();
+        }
+        const int connectionsBefore = receiver.connectionCount();
+        const qsizetype linesBefore = receiver.lines().size();
+        receiver.queue(c.toPassPhrase);
+        const QString texts[] = {QStringLiteral("a1"), QStringLiteral("b2"), QStringLiteral("c3")};
+        for (int i = 0; i < 3; ++i) {
+            receiver.queue(c.toDataLine);
+        }
+        // One walk right after the other: a reply's tail may come after the
+        // next line has gone out.
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            walk(text);
+            ASSERT_TRUE(waitForAlerts(1));
+            EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+            app.dismissAllAlerts();
+        }
+        pumpFor(300);  // the last tails come in; nothing more may happen
+        EXPECT_TRUE(alertMessages().isEmpty());
+        EXPECT_EQ(receiver.lines().mid(linesBefore),
+                  (QList<QByteArray>{kPassLine, lineOf(texts[0]), lineOf(texts[1]), lineOf(texts[2])}));
+        EXPECT_EQ(receiver.connectionCount(), connectionsBefore + 1);
+        EXPECT_TRUE(s.tcpSocket->isConnected());
+        app.dismissAllAlerts();
+    }
+}
+
+TEST_F(ExchangeTest, BytesThatCameUnaskedAreNoReplyToTheNextLine)
+{
+    struct Case {
+        const char* what;
+        QByteArray unasked;
+        Answer toDataLine;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a whole confirmation", "102\r\n", Answer::reply("103\r\n"), kServerError},
+        {"two bytes", "10", Answer::reply("102\r\n"), kSuccess},
+        {"a line without its end", "102 late", Answer::reply("103\r\n"), kServerError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deliverOnce();
+        receiver.sendRaw(c.unasked);
+        pumpFor(150);
+        EXPECT_TRUE(alertMessages().isEmpty());
+        receiver.queue(c.toDataLine);
+        walk();
+        ASSERT_TRUE(waitForAlerts(1));
+        pumpFor(150);
+        EXPECT_EQ(alertMessages(), QStringList{c.message});
+        app.dismissAllAlerts();
+    }
+    EXPECT_EQ(receiver.connectionCount(), 1);
+}
+
+TEST_F(ExchangeTest, AResendWhileAConfirmationIsAwaitedGoesOutAfterIt)
+{
+    receiver.queueReply("101\r\n");
+    receiver.queue(Answer::inPieces({QByteArray(), "102\r\n"}, 400));  // the 102 comes late
     walk();
+    ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return hudHidden(); }));  // hidden after the 101
+    s.sendTcpSocketData();                                 // the resend button
+    pumpFor(150);
+    EXPECT_EQ(receiver.lines().size(), 2) << "the second line waits for the first reply";
+    ASSERT_TRUE(pumpUntil([&] { return alertMessages().size() == 2; }));
+    EXPECT_EQ(alertMessages(), (QStringList{kSuccess, kSuccess}));
+    EXPECT_EQ(receiver.lines(), (QList<QByteArray>{kPassLine, lineOf(), lineOf()}));
+}
+
+TEST_F(ExchangeTest, ASilentReceiverFailsFiveSecondsAfterTheLine)
+{
+    // The real time-out on the real event loop: not before 5 s, soon after.
+    receiver.queue(Answer::silence());
+    QElapsedTimer clock;
+    clock.start();
+    walk();
+    ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 1; }));
+    ASSERT_TRUE(waitForAlerts(1, 9000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 5000);
+    EXPECT_LE(elapsed, 6500);
+    EXPECT_EQ(alertMessages(), QStringList{kRetry});
+    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_TRUE(hudHidden());
+}
+
+TEST_F(ExchangeTest, AFloodingReceiverIsCutOffAndMemoryStaysBounded)
+{
+    deliverOnce();
+    receiver.flood(qint64(256) << 20);  // far more than any reply
+    ASSERT_TRUE(waitForAlerts(1, 10000));
+    EXPECT_EQ(alertMessages(), QStringList{kRetry});
+    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_LE(s.tcpSocket->peakBufferedBytes(), receiver::kWaitingBytesLimit + 1);
+    EXPECT_LT(receiver.floodedBytes(), qint64(64) << 20);
+    app.dismissAllAlerts();
+
+    // The next walk connects anew and is delivered.
+    walk(QStringLiteral("after"));
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(receiver.connectionCount(), 2);
+    EXPECT_TRUE(receiver.received().endsWith(kPassLine + lineOf(QStringLiteral("after"))));
 }
 
 TEST_F(ExchangeTest, RefusedPassPhraseLeavesTheConnectionOpenAndUnverified)
@@ -190,37 +317,39 @@ TEST_F(ExchangeTest, RefusedDataLineLeavesTheConnectionVerified)
     }
 }
 
-TEST_F(ExchangeTest, ShortRepliesAreIgnoredInBothStates)
+TEST_F(ExchangeTest, AReplyShorterThanItsCodeWaitsUntilTheTimeOut)
 {
-    // Unverified: two characters, and bytes that are no UTF-8.
-    const QByteArray unverifiedReplies[] = {"10", QByteArray("\xff\xfe\xfd\xfc", 4)};
-    for (const QByteArray& reply : unverifiedReplies) {
-        SCOPED_TRACE(reply.toHex().toStdString());
+    receiver::setExchangeTimeout(0.4);
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;  // to the lines the receiver gets
+        QByteArray sent;              // those lines
+        QString message;
+    };
+    const Case cases[] = {
+        {"two bytes to the pass phrase", {Answer::reply("10")}, kPassLine, kRetry},
+        {"two bytes to the data line", {Answer::reply("101\r\n"), Answer::reply("OK")}, kPassLine + lineOf(), kRetry},
+        {"two bytes, then the receiver closes", {Answer::replyThenClose("10")}, kPassLine, kRetry},
+        // Three bytes are a code, text or not.
+        {"bytes that are no text", {Answer::reply(QByteArray("\xff\xfe\xfd\xfc", 4))}, kPassLine, kVerifyFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         if (s.tcpSocket->isConnected()) {
             s.setAgain();
         }
         const QByteArray before = receiver.received();
-        receiver.queueReply(reply);
+        for (const Answer& a : c.answers) {
+            receiver.queue(a);
+        }
         walk();
-        ASSERT_TRUE(pumpUntil([&] { return hudHidden(); }));
-        pumpFor(200);
-        EXPECT_TRUE(alertMessages().isEmpty());
-        EXPECT_EQ(receiver.received().mid(before.size()), kPassLine);  // no data line
-        EXPECT_EQ(s.verSuc, 0);
+        ASSERT_TRUE(waitForAlerts(1, 3000));
+        EXPECT_EQ(alertMessages(), QStringList{c.message});
+        EXPECT_EQ(receiver.received().mid(before.size()), c.sent);
+        EXPECT_TRUE(hudHidden());
         EXPECT_FALSE(s.deliveryRunning);
-        EXPECT_TRUE(s.tcpSocket->isConnected());
+        app.dismissAllAlerts();
     }
-
-    // Verified: two characters.
-    s.setAgain();
-    receiver.queueReply("101\r\n");
-    receiver.queueReply("OK");
-    walk();
-    ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 4; }));  // 2 pass lines before, 1 now, data
-    ASSERT_TRUE(pumpUntil([&] { return hudHidden() && !s.deliveryRunning; }));
-    pumpFor(200);
-    EXPECT_TRUE(alertMessages().isEmpty());
-    EXPECT_EQ(s.verSuc, 1);
 }
 
 TEST_F(ExchangeTest, SuccessThenReceiverCloseShowsBothAlertsAndNextWalkStartsAnew)

@@ -232,6 +232,36 @@ TEST_F(TcpSocketTest, BytesWithoutAReadWaitAndOneReadTakesAllThatArrived)
     EXPECT_EQ(rec.reads.back(), QByteArray("g"));
 }
 
+TEST_F(TcpSocketTest, WaitingBytesAreBoundedAndCanBeTaken)
+{
+    FakeReceiver receiver(QStringLiteral("unused-phrase!!"));
+    socket.setWaitingDataLimit(1000);
+    connectTo(receiver);
+    receiver.sendRaw(QByteArray(600, 'a'));
+    receiver.sendRaw(QByteArray(400, 'b'));
+    pumpFor(150);
+    EXPECT_TRUE(socket.isConnected()) << "the limit itself is kept";
+    EXPECT_EQ(socket.takeWaitingData(), QByteArray(600, 'a') + QByteArray(400, 'b'));
+    EXPECT_TRUE(socket.takeWaitingData().isEmpty());
+
+    // A read takes what comes while it waits, however much.
+    read();
+    receiver.sendRaw(QByteArray(1500, 'c'));
+    ASSERT_TRUE(pumpUntil([&] { return rec.reads.size() == 1; }));
+    pumpFor(100);
+    EXPECT_TRUE(socket.isConnected());
+    EXPECT_EQ(socket.takeWaitingData().size() + rec.reads.front().size(), 1500);
+    EXPECT_LE(rec.reads.front().size(), 1001);
+
+    // One byte over the limit while nothing asks for it cuts the peer off.
+    receiver.sendRaw(QByteArray(1001, 'd'));
+    ASSERT_TRUE(pumpUntil([&] { return rec.disconnected == 1; }));
+    EXPECT_FALSE(socket.isConnected());
+    EXPECT_EQ(rec.reads.size(), 1);
+    EXPECT_LE(socket.peakBufferedBytes(), 1001);
+    EXPECT_TRUE(pumpUntil([&] { return receiver.openConnections() == 0; }));
+}
+
 TEST_F(TcpSocketTest, AReplyInTwoPiecesIsTwoReads)
 {
     FakeReceiver receiver(QStringLiteral("unused-phrase!!"));
