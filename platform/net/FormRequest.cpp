@@ -83,6 +83,7 @@ struct FormRequest::Impl {
     bool finalResponse = false;  // the headers of a final response have come
     QPointer<QNetworkReply> reply;
     std::vector<QMetaObject::Connection> connections;  // ours to the reply (never Qt's own)
+    QTimer* deadline = nullptr;  // the time-out, from the start of the request on
 
     void disconnectReply()
     {
@@ -147,8 +148,9 @@ struct FormRequestAccess {
     }
 
     // The headers of a response are in. The body is not wanted, so a final
-    // response ends the request here: a slow or endless body keeps nobody
-    // waiting. A redirect goes on to its target.
+    // response ends the request here, whatever its status: a slow, endless or
+    // huge body keeps nobody waiting and is not fetched. A redirect goes on to
+    // its target (finished() reports on one that is not followed).
     static void headersArrived(FormRequest* request, QNetworkReply* reply)
     {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -157,17 +159,20 @@ struct FormRequestAccess {
         }
         const int status = statusAttribute.toInt();
         if (status < 200 || (status >= 300 && status < 400 && reply->hasRawHeader("Location"))) {
-            return;  // not final yet (or a redirect that finished() reports on)
+            return;  // not final yet
         }
-        if (status >= 400 || reply->error() != QNetworkReply::NoError) {
-            // An error status: Qt has its own ending for such a reply (its
-            // error comes after these headers); the body is short as a rule,
-            // and its finish is a completion however the body ends.
-            request->d_->finalResponse = status != 401 && status != 407;
-            return;
-        }
-        request->d_->finalResponse = true;
+        request->d_->finalResponse = status != 401 && status != 407;
         conclude(request, reply);
+    }
+
+    // The time-out has passed, however far the request got.
+    static void timedOut(FormRequest* request)
+    {
+        if (!request->d_->done && request->d_->reply) {
+            request->d_->disconnectReply();
+            request->d_->reply->abort();
+        }
+        complete(request, false, QStringLiteral("The request timed out"));
     }
 
     static void detach(const FormRequestDelegate* delegate)
@@ -232,10 +237,15 @@ FormRequest::~FormRequest()
         // A body still coming is not wanted: the connection is given up.
         // Deleted later, as this may run inside one of the reply's signals.
         d_->disconnectReply();
-        if (reply->isRunning() && reply->error() == QNetworkReply::NoError) {
+        if (reply->isRunning()) {
             reply->abort();
         }
         reply->deleteLater();
+    }
+    if (d_->deadline) {
+        // Perhaps inside its own signal: it goes on the next turn.
+        d_->deadline->stop();
+        d_->deadline->deleteLater();
     }
     delete d_;
 }
@@ -265,7 +275,6 @@ void FormRequest::startAsynchronous()
     request.setRawHeader("Accept-Encoding", "gzip");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(std::max(1, static_cast<int>(gTimeoutSeconds * 1000)));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
@@ -274,6 +283,13 @@ void FormRequest::startAsynchronous()
     QNetworkReply* reply = client->sendCustomRequest(request, "POST", QByteArray());
     d_->reply = reply;
     FormRequest* self = this;
+    // One deadline for the whole request (connection, redirects, headers),
+    // however slowly bytes trickle in meanwhile.
+    d_->deadline = new QTimer;
+    d_->deadline->setSingleShot(true);
+    d_->deadline->setTimerType(Qt::PreciseTimer);
+    QObject::connect(d_->deadline, &QTimer::timeout, d_->deadline, [self] { FormRequestAccess::timedOut(self); });
+    d_->deadline->start(std::max(1, static_cast<int>(gTimeoutSeconds * 1000)));
     // The body is not wanted: dropped as it comes, so that nothing piles up.
     d_->connections.push_back(
         QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); }));

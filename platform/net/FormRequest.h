@@ -1,9 +1,11 @@
 // An asynchronous HTTP form request: method "POST", no body, no Content-Type
-// of ours. Time-out 10 seconds; redirects followed (at most 5); User-Agent
+// of ours. Time-out 10 seconds from the start, for the whole request
+// (connection, redirects, headers); redirects followed (at most 5); User-Agent
 // "scanpad <version> (<device model>; <system name> <version>; <locale>)";
 // Accept-Encoding "gzip"; one in-memory cookie store for the run.
 // Exactly one callback follows start(), on the main loop: finished for any
-// final HTTP response whatever its status; failed for no connection, time-out,
+// final HTTP response whatever its status, as soon as its headers are in (the
+// body is never fetched); failed for no connection, time-out,
 // an address that gives no URL, too many redirects, or authentication
 // demanded (401 / 407). The client holds the request until its callback has
 // run; then it is released.

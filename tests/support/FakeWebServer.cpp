@@ -6,6 +6,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <memory>
+
 #include "EventLoop.h"
 
 namespace testsupport {
@@ -191,6 +194,39 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n" + extraHeaders_ +
                       "Connection: close\r\n\r\n<html><body>");
         return;  // the rest never comes
+    case Answer::EndlessErrorBody: {
+        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n" + extraHeaders_ +
+                      "Transfer-Encoding: chunked\r\n\r\n");
+        keepWriting(socket, 20, [] { return QByteArray("10\r\nerror, and more..\r\n"); }, true);
+        return;
+    }
+    case Answer::HugeErrorBody: {
+        constexpr qint64 kBody = qint64(100) << 20;
+        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/octet-stream\r\n" +
+                      extraHeaders_ + "Content-Length: " + QByteArray::number(kBody) + "\r\nConnection: close\r\n\r\n");
+        auto left = std::make_shared<qint64>(kBody);
+        keepWriting(socket, 0, [left] {
+            const qint64 n = std::min<qint64>(*left, 256 * 1024);
+            *left -= n;
+            return QByteArray(n, 'E');
+        }, true);
+        return;
+    }
+    case Answer::LateRedirect: {
+        QPointer<QTcpSocket> later(socket);
+        const QByteArray extraLocation = "Location: " + route.location + "\r\n";
+        QTimer::singleShot(600, this, [this, later, request, extraLocation] {
+            if (later && later->state() == QAbstractSocket::ConnectedState) {
+                writeAnswer(later, request, "302 Found", extraLocation, {});
+            }
+        });
+        return;
+    }
+    case Answer::SlowHeaders: {
+        socket->write("HTTP/1.1 200 OK\r\nX-Slow: ");
+        keepWriting(socket, 100, [] { return QByteArray("z"); }, false);
+        return;
+    }
     case Answer::Stall:
         return;  // the connection stays open and silent
     case Answer::Close:
@@ -198,6 +234,43 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         return;
     }
     writeAnswer(socket, request, status, extra, body);
+}
+
+void FakeWebServer::keepWriting(QTcpSocket* socket, int intervalMs, std::function<QByteArray()> next, bool body)
+{
+    QPointer<QTcpSocket> s(socket);
+    if (body) {
+        // Only what the system took counts: bytes still in our buffer are not sent.
+        const qint64 headerBytes = socket->bytesToWrite();
+        auto skip = std::make_shared<qint64>(headerBytes);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, skip](qint64 n) {
+            const qint64 counted = std::max<qint64>(0, n - *skip);
+            *skip = std::max<qint64>(0, *skip - n);
+            bodyBytesSent_ += counted;
+        });
+    }
+    // A timer of the socket's own: it goes with the socket.
+    auto* timer = new QTimer(socket);
+    timer->setInterval(std::max(intervalMs, 1));
+    auto step = [s, timer, intervalMs, next] {
+        if (!s || s->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        // One piece each turn for a trickle; a fast writer keeps a little
+        // ahead of the system, no more.
+        do {
+            const QByteArray bytes = next();
+            if (bytes.isEmpty()) {
+                timer->stop();
+                return;
+            }
+            s->write(bytes);
+        } while (intervalMs == 0 && s->bytesToWrite() < 1024 * 1024);
+    };
+    connect(timer, &QTimer::timeout, socket, step);
+    step();
+    timer->start();
 }
 
 void FakeWebServer::writeAnswer(QTcpSocket* socket, const RecordedHttpRequest& request, const QByteArray& status,

@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QTcpServer;
@@ -50,6 +51,10 @@ public:
         ProxyAuth,     // 407 with a Basic proxy challenge
         Late,          // 200 with the page body, 800 ms after the request
         SlowBody,      // 200 headers and the start of a long body, then nothing
+        EndlessErrorBody,  // 500 with a chunked body whose chunks keep coming, for ever
+        HugeErrorBody,     // 500 with a 100 MB body, sent as fast as the peer takes it
+        SlowHeaders,       // a status line, then header bytes trickled for ever
+        LateRedirect,      // 302 to the route's location, 600 ms after the request
         Stall,         // reads the request and never answers
         Close,         // reads the request and closes without a word
     };
@@ -75,6 +80,8 @@ public:
     void clearRequests() { requests_.clear(); }
     // Connections the peer has not closed yet.
     int openConnections() const;
+    // Bytes of answer bodies handed to the system so far, over all connections.
+    qint64 bodyBytesSent() const { return bodyBytesSent_; }
 
 private:
     void onNewConnection();
@@ -94,6 +101,10 @@ private:
     QByteArray page_;
     QByteArray extraHeaders_;
     std::vector<RecordedHttpRequest> requests_;
+    qint64 bodyBytesSent_ = 0;
+    // Keeps writing to socket every intervalMs while it is connected: next()
+    // gives the bytes (empty: stop). Body bytes count into bodyBytesSent_.
+    void keepWriting(QTcpSocket* socket, int intervalMs, std::function<QByteArray()> next, bool body);
 };
 
 }  // namespace testsupport

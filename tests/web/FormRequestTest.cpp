@@ -5,6 +5,7 @@
 
 #include "WebTestPrint.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 
@@ -142,6 +143,49 @@ TEST_F(FormRequestTest, AnyFinalResponseFinishesEverythingElseFails)
     EXPECT_EQ(loops, 6u);
     // The unread body of the trickling answer does not keep its connection.
     EXPECT_TRUE(testsupport::pumpUntil([&] { return server_.openConnections() == 0; }, 3000));
+}
+
+TEST_F(FormRequestTest, AnErrorAnswerEndsTheRequestAtItsHeaders)
+{
+    // The body is never waited for, whatever the status: an endless or huge
+    // body finishes the request as soon as its headers are in (well within
+    // the 10 s time-out), and the connection is given up.
+    server_.route("/endless", Answer::EndlessErrorBody);
+    server_.route("/huge", Answer::HugeErrorBody);
+    const char* paths[] = {"/endless", "/huge"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        RecordingDelegate delegate;
+        send(QUrl(server_.url(path)), delegate, 5000);
+        EXPECT_EQ(delegate.finished, 1);
+        EXPECT_EQ(delegate.status, 500);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return server_.openConnections() == 0; }, 3000));
+    }
+    EXPECT_LT(server_.bodyBytesSent(), qint64(50) << 20) << "the huge body was not fetched";
+}
+
+TEST_F(FormRequestTest, TheTimeOutCountsFromTheStartOfTheRequest)
+{
+    // Headers that trickle for ever, and redirects that each come within the
+    // time-out but not all of them together: the request fails at its time-out.
+    server_.route("/slow-headers", Answer::SlowHeaders);  // a header byte every 100 ms
+    server_.route("/hop1", Answer::LateRedirect, "/hop2");  // 600 ms each
+    server_.route("/hop2", Answer::LateRedirect, "/hop3");
+    server_.route("/hop3", Answer::LateRedirect, "/hop4");
+    server_.route("/hop4", Answer::LateRedirect, "/ok");
+    net::FormRequest::setTimeoutForTesting(1.0);
+    const char* paths[] = {"/slow-headers", "/hop1"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        QElapsedTimer clock;
+        clock.start();
+        RecordingDelegate delegate;
+        send(QUrl(server_.url(path)), delegate, 4000);
+        EXPECT_EQ(delegate.failed, 1);
+        EXPECT_GE(clock.elapsed(), 1000);
+        EXPECT_LE(clock.elapsed(), 2000);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return server_.openConnections() == 0; }, 3000));
+    }
 }
 
 TEST_F(FormRequestTest, FailsWhenNothingAnswers)

@@ -5,6 +5,7 @@
 
 #include "WebTestPrint.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include "support/AppHarness.h"
@@ -173,6 +174,39 @@ TEST_F(WebDeliveryTest, EveryFinalResponseIsSuccessEveryFailureIsReported)
         }
         EXPECT_EQ(screen.realUrl, c.base + QStringLiteral("x")) << "kept for the resend button";
     }
+}
+
+TEST_F(WebDeliveryTest, ASilentServerFailsTenSecondsAfterTheSend)
+{
+    // The real time-out on the real event loop: not before 10 s, soon after.
+    server_.route("/silent", Answer::Stall);
+    AppHarness app;
+    prepare(app, server_.url("/silent?q="), {QStringLiteral("x")});
+    QElapsedTimer clock;
+    clock.start();
+    app.tapStart();
+    ASSERT_TRUE(server_.waitForRequests(1));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, 14000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 10000);
+    EXPECT_LE(elapsed, 11500);
+    EXPECT_EQ(app.topAlert()->message(), kNotSent);
+    EXPECT_TRUE(app.screen().hudView->isHidden());
+}
+
+TEST_F(WebDeliveryTest, AnErrorAnswerWithAnEndlessBodyIsADelivery)
+{
+    // The overlay, which takes every touch, goes as soon as the answer's
+    // headers are in.
+    server_.route("/endless", Answer::EndlessErrorBody);
+    AppHarness app;
+    prepare(app, server_.url("/endless?q="), {QStringLiteral("x")});
+    app.tapStart();
+    EXPECT_FALSE(app.screen().hudView->isHidden());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, 5000));
+    EXPECT_EQ(app.topAlert()->message(), kSent);
+    EXPECT_TRUE(app.screen().hudView->isHidden());
+    EXPECT_FALSE(app.screen().deliveryRunning);
 }
 
 TEST_F(WebDeliveryTest, ResendSendsTheLastBuiltAddressUnchanged)
