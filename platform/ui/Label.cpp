@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -44,14 +45,128 @@ QFont systemFont(double points)
     return detail::font(points, false);
 }
 
-double measureTextHeight(const QString& text, double fontSize, double width, double maxHeight)
+namespace {
+
+// A long text is laid out in growing prefixes: first this many characters,
+// four times as many each time more are needed, never more than the most.
+constexpr qsizetype kFirstPrefix = 2048;
+constexpr qsizetype kMostLaidOut = qsizetype(1) << 18;
+// Rounding room when a line's bottom is compared with the height.
+constexpr double kSlack = 0.01;
+
+// The first n characters (a surrogate pair kept whole) as the layout reads
+// them: LF breaks the line, CR is a blank.
+QString layoutPrefix(const QString& text, qsizetype n)
+{
+    if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate()) {
+        ++n;
+    }
+    QString out = QStringView(text).first(std::min(n, text.size())).toString();
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\n')) {
+            c = QChar::LineSeparator;
+        } else if (c == QLatin1Char('\r')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+// One line of text elided at the tail to width. Only a prefix wider than the
+// width is looked at: what lies beyond it is cut off anyway.
+QString elidedLine(const QString& text, const QFontMetricsF& metrics, double width)
+{
+    qsizetype n = std::min(text.size(), qsizetype(256));
+    for (;;) {
+        QString line = layoutPrefix(text, n);
+        line.replace(QChar::LineSeparator, QLatin1Char(' '));
+        const bool whole = line.size() >= text.size();
+        if (whole || n >= kMostLaidOut || metrics.horizontalAdvance(line) > width) {
+            return metrics.elidedText(line, Qt::ElideRight, width);
+        }
+        n = std::min(text.size(), n * 4);
+    }
+}
+
+}  // namespace
+
+WrappedText::WrappedText(const QString& text, const QFont& font, double width, double maxHeight, int maxLines)
 {
     if (text.isEmpty() || width <= 0 || maxHeight <= 0) {
-        return 0;
+        return;
     }
-    const QFontMetricsF metrics(systemFont(fontSize));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, maxHeight), Qt::TextWordWrap, text);
-    return std::min(maxHeight, bounds.height());
+    const double leading = QFontMetricsF(font).leading();
+    const qsizetype total = text.size();
+    qsizetype n = std::min(total, kFirstPrefix);
+    for (;;) {
+        const QString laidOut = layoutPrefix(text, n);
+        auto layout = std::make_unique<QTextLayout>(laidOut, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        double y = 0;
+        int whole = 0;
+        double wholeBottom = 0;
+        int beyond = 0;           // lines laid out after the last whole one
+        bool stoppedByLines = false;
+        for (int index = 0;; ++index) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width);
+            if (index > 0) {
+                y += leading;
+            }
+            line.setPosition(QPointF(0, y));
+            y += line.ascent() + line.descent();
+            const bool roomForLine = maxLines == 0 || whole < maxLines;
+            if (beyond == 0 && roomForLine && y <= maxHeight + kSlack) {
+                ++whole;
+                wholeBottom = y;
+            } else {
+                stoppedByLines = stoppedByLines || (beyond == 0 && !roomForLine);
+                // Two lines past the last whole one: that one ended where it
+                // ends in the whole text, so the rest need not be laid out.
+                if (++beyond >= 2) {
+                    break;
+                }
+            }
+        }
+        layout->endLayout();
+        const bool complete = laidOut.size() >= total;
+        if (complete || beyond >= 2 || n >= kMostLaidOut) {
+            layout_ = std::move(layout);
+            wholeLines_ = whole;
+            wholeHeight_ = wholeBottom;
+            cut_ = beyond > 0 || !complete;
+            if (beyond == 0) {
+                height_ = std::min(maxHeight, y);  // all laid out lines fit
+            } else {
+                height_ = stoppedByLines ? wholeBottom : maxHeight;
+            }
+            return;
+        }
+        n = std::min(total, n * 4);
+    }
+}
+
+WrappedText::~WrappedText() = default;
+
+void WrappedText::draw(QPainter& painter, QPointF top) const
+{
+    if (!layout_) {
+        return;
+    }
+    for (int i = 0; i < wholeLines_; ++i) {
+        layout_->lineAt(i).draw(&painter, top);
+    }
+}
+
+double measureTextHeight(const QString& text, double fontSize, double width, double maxHeight)
+{
+    return WrappedText(text, systemFont(fontSize), width, maxHeight).height();
 }
 
 Label::Label(Rect frame) : View(frame)
@@ -65,6 +180,7 @@ void Label::setText(const QString& text)
         return;
     }
     text_ = text;
+    forgetLayout();
     update();
 }
 
@@ -79,6 +195,7 @@ void Label::setFontSize(double points)
         return;
     }
     fontSize_ = points;
+    forgetLayout();
     update();
 }
 
@@ -94,6 +211,7 @@ void Label::setNumberOfLines(int lines)
         return;
     }
     lines_ = lines;
+    forgetLayout();
     update();
 }
 
@@ -122,12 +240,25 @@ void Label::setFontBold(bool bold)
         return;
     }
     bold_ = bold;
+    forgetLayout();
     update();
 }
 
 bool Label::isFontBold() const
 {
     return bold_;
+}
+
+void Label::forgetLayout()
+{
+    wrapped_.reset();
+    singleLine_.clear();
+    singleLineReady_ = false;
+}
+
+void Label::sizeDidChange()
+{
+    forgetLayout();
 }
 
 void Label::paintEvent(QPaintEvent* event)
@@ -141,26 +272,23 @@ void Label::paintEvent(QPaintEvent* event)
     const QFont f = detail::font(fontSize_, bold_);
     p.setFont(f);
     p.setPen(textColor_.toQColor());
-    const QFontMetricsF m(f);
     const QRectF area(rect());
     if (lines_ == 1) {
-        QString line = text_;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QString shown = m.elidedText(line, Qt::ElideRight, area.width());
-        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        if (!singleLineReady_) {
+            singleLine_ = elidedLine(text_, QFontMetricsF(f), area.width());
+            singleLineReady_ = true;
+        }
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, singleLine_);
         return;
     }
-    // Several lines: word-wrapped, the block centred vertically, cut at the
-    // line limit (0: as many as fit).
-    double maxHeight = area.height();
-    if (lines_ > 1) {
-        maxHeight = std::min(maxHeight, m.lineSpacing() * lines_);
+    // Several lines: word-wrapped, the block centred vertically; only lines
+    // that fit wholly show (at most the line limit; 0: as many as fit), so a
+    // cut falls between two lines.
+    if (!wrapped_) {
+        wrapped_ = std::make_unique<WrappedText>(text_, f, frame().width, frame().height, std::max(0, lines_));
     }
-    const QRectF needed = m.boundingRect(QRectF(0, 0, area.width(), 1e6), Qt::TextWordWrap, text_);
-    const double h = std::min(maxHeight, needed.height());
-    const QRectF box(0, std::max(0.0, (area.height() - h) / 2), area.width(), h);
-    p.setClipRect(box);
-    p.drawText(QRectF(box.x(), box.y(), box.width(), 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
+    const double h = wrapped_->wholeLinesHeight();
+    wrapped_->draw(p, QPointF(0, std::max(0.0, (area.height() - h) / 2)));
 }
 
 }  // namespace ui

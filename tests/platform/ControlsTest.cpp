@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include "PlatformHelpers.h"
 #include "platform/ui/BusyOverlay.h"
@@ -241,4 +244,107 @@ TEST(TextMeasure, HeightGrowsWithLinesAndStopsAtTheMaximum)
     EXPECT_GT(wrapped, 3 * one);
     EXPECT_EQ(ui::measureTextHeight(QString("word ").repeated(2000), 16, 290, 460), 460);
     EXPECT_EQ(ui::systemFont(17).pixelSize(), 17);
+}
+
+namespace {
+
+// Rows of an image holding a pixel darker than mid grey.
+std::vector<int> inkedRows(const QImage& image)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The lines of a whole text laid out as the labels do, without shortcuts:
+// how many fit within maxHeight and the bottom of the last of them.
+std::pair<int, double> wholeLinesOfFullLayout(const QString& text, double width, double maxHeight)
+{
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QFont font = ui::systemFont(16);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double leading = QFontMetricsF(font).leading();
+    double y = 0;
+    int fit = 0;
+    double bottom = 0;
+    for (int i = 0;; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        y += (i > 0 ? leading : 0) + line.ascent() + line.descent();
+        if (y <= maxHeight + 0.01 && fit == i) {
+            fit = i + 1;
+            bottom = y;
+        }
+    }
+    layout.endLayout();
+    return {fit, bottom};
+}
+
+}  // namespace
+
+TEST(TextMeasure, LongTextsGiveTheLinesOfTheirWholeLayout)
+{
+    // Texts whose first 25 lines need more or fewer characters: the lines that
+    // fit are those of the whole text laid out.
+    const QString combining = QString(QStringLiteral("a\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301")).repeated(3000);
+    const std::vector<std::pair<const char*, QString>> texts = {
+        {"words", QStringLiteral("word ").repeated(6000)},
+        {"one long word", QString(30000, QLatin1Char('x'))},
+        {"chinese", QStringLiteral("拍摄条码固定数据手动数据").repeated(2000)},
+        {"lines", QStringLiteral("{a}[9]\n").repeated(4000)},
+        {"crlf", QStringLiteral("ab\r\n").repeated(6000)},
+        {"address", QStringLiteral("https://example.org/search?q=") + QStringLiteral("&f=value").repeated(4000)},
+        {"combining marks", combining},
+        {"short", QStringLiteral("one line")},
+        {"long word then words", QString(5000, QLatin1Char('y')) + QStringLiteral(" z").repeated(500)},
+    };
+    for (const auto& [name, text] : texts) {
+        const auto [lines, bottom] = wholeLinesOfFullLayout(text, 290, 460);
+        const ui::WrappedText wrapped(text, ui::systemFont(16), 290, 460);
+        EXPECT_EQ(wrapped.wholeLines(), lines) << name;
+        EXPECT_DOUBLE_EQ(wrapped.wholeLinesHeight(), bottom) << name;
+        EXPECT_EQ(wrapped.isCut(), text != QStringLiteral("one line")) << name;
+        EXPECT_DOUBLE_EQ(ui::measureTextHeight(text, 16, 290, 460), wrapped.isCut() ? 460 : bottom) << name;
+    }
+}
+
+TEST(TextMeasure, ALabelCutAtItsHeightShowsWholeLinesOnly)
+{
+    // A text of many more lines than fit in the current-settings box.
+    const QString text = QStringLiteral("Wd lk Hg ").repeated(600);
+    ui::Label label({0, 0, 290, 460});
+    label.setFontSize(16);
+    label.setNumberOfLines(0);
+    label.setBackgroundColor(ui::Color::white());
+    label.setText(text);
+    QImage image(290, 460, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    const std::vector<int> rows = inkedRows(image);
+    ASSERT_FALSE(rows.empty());
+
+    const ui::WrappedText wrapped(text, ui::systemFont(16), 290, 460);
+    ASSERT_TRUE(wrapped.isCut());
+    ASSERT_LT(wrapped.wholeLinesHeight(), 460 - 3);  // this text's lines leave a gap
+    const double top = (460 - wrapped.wholeLinesHeight()) / 2;
+    // Nothing drawn below the last whole line (no part of the next one) and
+    // above the first; the last whole line is drawn.
+    EXPECT_LE(rows.back(), int(std::ceil(top + wrapped.wholeLinesHeight())));
+    EXPECT_GE(rows.front(), int(std::floor(top)));
+    EXPECT_GT(rows.back(), int(top + wrapped.wholeLinesHeight() - 19));
 }

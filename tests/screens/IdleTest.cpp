@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTime>
 #include <QWidget>
 
 #include <map>
@@ -61,8 +62,16 @@ void expectIdle(AppHarness& app, const char* what)
     EventCounter counter;
     app.settle(0.5);
     testsupport::pumpFor(300);  // the first showing paints everything once
-    counter.reset();
-    testsupport::pumpFor(1000);
+    // The status bar's clock repaints when its minute turns: count again
+    // when that happened while counting.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        counter.reset();
+        const int minute = QTime::currentTime().minute();
+        testsupport::pumpFor(1000);
+        if (QTime::currentTime().minute() == minute) {
+            break;
+        }
+    }
     EXPECT_EQ(counter.paints, 0) << what << ": " << counter.summary();
     EXPECT_EQ(counter.timers, 0) << what << ": " << counter.summary();
 }
