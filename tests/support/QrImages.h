@@ -50,10 +50,17 @@ struct CodePlacement {
     double tiltAxisDeg = 0;   // ... about this in-plane axis (0 = horizontal: top and bottom edges differ in size)
     double viewDistance = 2.5;  // camera distance in code widths (smaller = stronger perspective)
     bool mirrored = false;    // seen through a mirror (flipped left to right)
-    int quietZone = 4;        // light modules around the code
+    double quietZone = 4;     // light modules around the code (0: none drawn)
     uint8_t dark = 20;
     uint8_t light = 235;
     int supersample = 3;      // samples per pixel and axis
+    // The code's plane before it is turned and tilted:
+    double shear = 0;         // rows slide sideways: module (u, v) lands at u + shear * (v - n/2)
+    double bendRadius = 0;    // paper curved round an axis along the columns, radius in modules (0 = flat)
+    double bendBow = 0;       // how far the bend shows as bowed rows (0 seen square on .. 1 seen edge on)
+    // Module shapes:
+    double dotSize = 0;       // dark modules as round dots of this diameter in modules (0 = squares)
+    bool roundFinders = false;  // finder patterns as concentric rings (a bullseye)
 };
 
 // Draws the code, quiet zone included, over what the frame holds. Returns
@@ -75,6 +82,22 @@ void addNoise(GreyFrame& image, double sigma, uint32_t seed);
 void applyLighting(GreyFrame& image, double gainLeft, double gainRight, double gainTop = 1, double gainBottom = 1);
 // Maps 0..255 linearly onto low..high.
 void squeezeContrast(GreyFrame& image, int low, int high);
+// Hard black and white: pixels below `level` become `dark`, the others `light`.
+void threshold(GreyFrame& image, int level, uint8_t dark = 0, uint8_t light = 255);
+// A filled ellipse of one grey (an ink blot, a shadow, a finger).
+void drawBlob(GreyFrame& image, double cx, double cy, double rx, double ry, double angleDeg, uint8_t grey);
+
+// ---- Backgrounds and scenes ----
+
+enum class Texture {
+    Wood,     // wavy grain
+    Fabric,   // a fine weave
+    Print,    // lines of small printed glyphs on paper, boxy ones among them
+    Scene,    // shaded shapes with hard and soft edges, as a desk or a room
+    Noise,    // every pixel drawn at random, 0..255
+};
+// Fills the whole frame with a texture; deterministic for a seed.
+void fillTexture(GreyFrame& image, Texture texture, uint32_t seed);
 
 // ---- Files (through Qt's image I/O) ----
 
