@@ -9,16 +9,24 @@
 
 namespace qr {
 
-bool looksLikeFinderRuns(const int runs[5]) {
+namespace {
+
+// With m = total / 7: the outer four within 0.4 m .. 1.8 m, the centre
+// within 1.9 m .. 4.4 m; in integers, every run times 70 against the total
+// times ten times those factors.
+inline bool finderRatio(const int runs[5]) {
     const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
     if (total < 7)
         return false;
-    const double m = total / 7.0;
-    for (int i : {0, 1, 3, 4})
-        if (runs[i] < 0.4 * m || runs[i] > 1.8 * m)
-            return false;
-    return runs[2] >= 1.9 * m && runs[2] <= 4.4 * m;
+    const int lo = 4 * total, hi = 18 * total;
+    return 70 * runs[0] >= lo && 70 * runs[0] <= hi && 70 * runs[1] >= lo && 70 * runs[1] <= hi &&
+           70 * runs[3] >= lo && 70 * runs[3] <= hi && 70 * runs[4] >= lo && 70 * runs[4] <= hi &&
+           70 * runs[2] >= 19 * total && 70 * runs[2] <= 44 * total;
 }
+
+}  // namespace
+
+bool looksLikeFinderRuns(const int runs[5]) { return finderRatio(runs); }
 
 namespace {
 
@@ -153,6 +161,20 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     }
     if (!diagonal)
         return false;
+    // The centre square is dark all round its middle: a 3 x 3 module square
+    // holds a disc of 1.5 modules whatever its turn, and still one of half a
+    // module under a steep tilt. Texture that mimics the runs rarely is.
+    const double m = std::min(rowTotal2, colTotal) / 7.0;
+    const double r = std::max(1.0, 0.5 * m);
+    int misses = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * (M_PI / 4);
+        const int px = int(std::floor(cx2 + r * std::cos(a))), py = int(std::floor(cy + r * std::sin(a)));
+        if (px < 0 || py < 0 || px >= img.width() || py >= img.height() || !img.dark(px, py))
+            ++misses;
+    }
+    if (misses > 1)
+        return false;
     out.center = {cx2, cy};
     // The shortest chord is the one nearest to the code's own axes.
     out.moduleSize = best / 7.0;
@@ -163,28 +185,72 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     return true;
 }
 
-void merge(std::vector<FinderPattern>& found, const FinderPattern& p) {
-    for (auto& f : found) {
-        const double ms = std::min(f.moduleSize, p.moduleSize);
-        const double reach = std::max(2.0, 1.5 * ms);
-        const double dx = f.center.x - p.center.x, dy = f.center.y - p.center.y;
-        if (dx * dx + dy * dy < reach * reach && std::max(f.moduleSize, p.moduleSize) < 1.6 * ms) {
-            const double n = f.hits;
-            f.center = (f.center * n + p.center) * (1.0 / (n + 1));
-            f.moduleSize = (f.moduleSize * n + p.moduleSize) / (n + 1);
-            ++f.hits;
-            f.clear += p.clear;
-            return;
+// The patterns found so far; sightings come row by row, so only those seen
+// in the last rows (the active ones) can take a new one.
+struct Sightings {
+    std::vector<FinderPattern> found;
+    std::vector<int> lastRow;     // per pattern
+    std::vector<size_t> active;  // indices
+
+    void add(const FinderPattern& p, int y) {
+        size_t keep = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            const size_t i = active[k];
+            // Rows through one pattern's centre lie within its three centre
+            // modules; a gap of a few failing rows is allowed for.
+            if (y - lastRow[i] <= int(4 * found[i].moduleSize) + 3)
+                active[keep++] = i;
+        }
+        active.resize(keep);
+        for (size_t i : active) {
+            FinderPattern& f = found[i];
+            const double ms = std::min(f.moduleSize, p.moduleSize);
+            const double reach = std::max(2.0, 1.5 * ms);
+            const double dx = f.center.x - p.center.x, dy = f.center.y - p.center.y;
+            if (dx * dx + dy * dy < reach * reach && std::max(f.moduleSize, p.moduleSize) < 1.6 * ms) {
+                const double n = f.hits;
+                f.center = (f.center * n + p.center) * (1.0 / (n + 1));
+                f.moduleSize = (f.moduleSize * n + p.moduleSize) / (n + 1);
+                ++f.hits;
+                f.clear += p.clear;
+                lastRow[i] = y;
+                return;
+            }
+        }
+        if (found.size() < kMaxSightings) {
+            active.push_back(found.size());
+            found.push_back(p);
+            lastRow.push_back(y);
         }
     }
-    if (found.size() < kMaxSightings)
-        found.push_back(p);
+};
+
+// A cheap look before the crosswise checks: through a finder pattern the
+// rows a little above and below cross the same five runs, so the pixels
+// there above and below each run's middle mostly have its colour. Pixel
+// noise and fine texture that happen to give the runs on one row do not.
+// starts: the six run boundaries; the first run is dark.
+bool rowsAlongside(const BinaryImage& img, const int* starts, int y) {
+    const int total = starts[5] - starts[0];
+    const int d = std::max(1, total / 14);  // half a module
+    if (y - d < 0 || y + d >= img.height())
+        return true;  // the crosswise checks decide at the frame's edge
+    int misses = 0;
+    for (int k = 0; k < 5; ++k) {
+        const int x = (starts[k] + starts[k + 1]) / 2;
+        const bool dark = k % 2 == 0;
+        misses += (img.dark(x, y - d) != dark) + (img.dark(x, y + d) != dark);
+        if (misses > 2)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCount) {
-    std::vector<FinderPattern> found;
+    Sightings sightings;
+    std::vector<FinderPattern>& found = sightings.found;
     if (img.flat)
         return found;
     const int w = img.width(), h = img.height();
@@ -217,18 +283,22 @@ std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCou
             const int runs[5] = {starts[i + 1] - starts[i], starts[i + 2] - starts[i + 1],
                                  starts[i + 3] - starts[i + 2], starts[i + 4] - starts[i + 3],
                                  starts[i + 5] - starts[i + 4]};
-            if (!looksLikeFinderRuns(runs))
+            if (!finderRatio(runs) || !rowsAlongside(img, starts.data() + i, y))
                 continue;
             const double cx = (starts[i + 2] + starts[i + 3]) / 2.0;
             FinderPattern p;
             if (confirm(img, cx, y, total(runs), p))
-                merge(found, p);
+                sightings.add(p, y);
         }
     }
+    // A pattern that only one row confirmed is texture: through a real one's
+    // three centre modules several rows show it.
+    found.erase(std::remove_if(found.begin(), found.end(), [](const FinderPattern& f) { return f.hits < 2; }),
+                found.end());
     std::stable_sort(found.begin(), found.end(), [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
     if (int(found.size()) > maxCount)
         found.resize(size_t(maxCount));
-    return found;
+    return std::move(found);
 }
 
 double finderWidthAlong(const BinaryImage& img, PointF c, PointF dir, double moduleSize) {
