@@ -1,8 +1,9 @@
-// Apple's XML property-list format for the settings files: a root array of
-// strings or a root dictionary of strings, read and written through libplist.
-// The writer produces what the phone platform's writer produces: the XML
-// declaration, the DOCTYPE line, <plist version="1.0">, tab indentation, a
-// final line end; dictionary keys in sorted order.
+// The list and dictionary settings files as Qt values: Apple's XML
+// property-list format, a root array of strings or a root dictionary of
+// strings (the bytes are settings/FileFormat's). The writer produces what the
+// phone platform's writer produces: the XML declaration, the DOCTYPE line,
+// <plist version="1.0">, tab indentation, a final line end; dictionary keys
+// in sorted order.
 #pragma once
 
 #include <QByteArray>
@@ -12,14 +13,28 @@
 
 #include <optional>
 
+#include "settings/FileFormat.h"
+
 namespace settings {
 
 QByteArray stringArrayToXml(const QStringList& list);
 QByteArray stringDictionaryToXml(const QMap<QString, QString>& dict);
 
-// The strings of a property list (XML, or the binary form) whose root is an
-// array / a dictionary; nullopt when the bytes are no property list, the root
-// is of another kind, or a member is not a string in UTF-8.
+// What reading a list or dictionary file gave: when readable, its string
+// members (the others dropped and named for the log).
+struct StringListRead {
+    format::PropertyList::Status status = format::PropertyList::Status::NotAPropertyList;
+    QStringList array;
+    QMap<QString, QString> dictionary;
+    QStringList dropped;  // a few of the dropped members, named
+    qsizetype droppedCount = 0;
+    bool readable() const { return status == format::PropertyList::Status::Ok; }
+};
+StringListRead readStringArray(const QByteArray& bytes);
+StringListRead readStringDictionary(const QByteArray& bytes);
+
+// The strings of a readable list / dictionary (XML in UTF-8 or UTF-16, or the
+// binary form); nullopt when the file is unreadable (see FileFormat.h).
 std::optional<QStringList> parseStringArray(const QByteArray& bytes);
 std::optional<QMap<QString, QString>> parseStringDictionary(const QByteArray& bytes);
 
