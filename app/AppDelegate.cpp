@@ -1,7 +1,11 @@
-// Launch: the window, the navigation stack rooted at the main screen. Every
-// entry into the background writes the settings files.
+// Launch: the lock on the documents folder, the window, the navigation stack
+// rooted at the main screen. Every entry into the background writes the
+// settings files; coming back tells a save that failed.
 #include "app/AppDelegate.h"
 
+#include <cstdio>
+
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "screens/BarcodeViewController.h"
 
@@ -17,6 +21,22 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    // Two copies on one folder would overwrite each other's settings: the
+    // second one leaves before it reads or writes anything.
+    const QString folder = foundation::documentsFolder();
+    QString error;
+    switch (folderLock_.acquire(folder, &error)) {
+    case FolderLock::Result::Locked:
+        break;
+    case FolderLock::Result::HeldByAnother:
+        std::fprintf(stderr, "scanpad: another copy of scanpad is already running on the documents folder %s; this copy exits\n",
+                     folder.toLocal8Bit().constData());
+        return false;
+    case FolderLock::Result::NoLock:
+        foundation::log("---%s: no lock on the documents folder (%s)", __func__, error.toUtf8().constData());
+        break;
+    }
+
     setWindow(std::make_unique<ui::Window>(ui::screenBounds()));
     window()->setBackgroundColor(ui::Color::white());
 
@@ -39,7 +59,12 @@ void AppDelegate::applicationDidEnterBackground()
     }
 }
 
-void AppDelegate::applicationWillEnterForeground() {}
+void AppDelegate::applicationWillEnterForeground()
+{
+    if (barcode_) {
+        barcode_->tellSaveFailure();
+    }
+}
 
 void AppDelegate::applicationDidBecomeActive() {}
 

@@ -1,10 +1,13 @@
-// The application delegate: builds the window and the navigation stack whose
-// root is the main screen at launch, and has the main screen write the
-// settings files at every entry into the background.
+// The application delegate: holds the documents folder for this copy of the
+// app, builds the window and the navigation stack whose root is the main
+// screen at launch, has the main screen write the settings files at every
+// entry into the background, and has it tell a failed save when the app comes
+// back to the foreground.
 #pragma once
 
 #include <memory>
 
+#include "app/FolderLock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -32,6 +35,7 @@ public:
     ui::NavigationController* navigationController() const { return navigation_.get(); }
 
 private:
+    FolderLock folderLock_;  // declared first, so released last
     // Declared before the window so that the window goes first on teardown
     // (it holds the navigation view... which the controller owns; see .cpp).
     std::shared_ptr<ui::NavigationController> navigation_;

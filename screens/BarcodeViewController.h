@@ -145,6 +145,10 @@ public:
     // --- settings files (settings/SettingsFiles.cpp)
     void saveData();
     void getData();
+    // Why the last save failed ("FILE: reason"); told by tellSaveFailure, in
+    // an alert, when the window shows again.
+    std::optional<QString> saveFailure;
+    void tellSaveFailure();
 
     // --- fields, in their declared order. Views are held by the view tree
     // (plain pointers here) unless a unique_ptr says the screen owns them.

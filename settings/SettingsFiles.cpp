@@ -2,13 +2,23 @@
 // getData reads them all into both modes' parameter sets.
 //
 // Text files hold the text's UTF-8 bytes and nothing else; lists and
-// dictionaries are XML property lists. Every write is atomic. A list or
-// dictionary file that cannot be read as what it should hold is moved aside
-// as NAME.unreadable (the field starts empty), so nothing is silently lost.
+// dictionaries are XML property lists. Only regular files of the folder are
+// read, up to a size limit; a link is never followed. A list or dictionary
+// file that cannot be read as what it should hold, and anything that stands
+// in a settings file's place and is no regular file, is moved aside as
+// NAME.unreadable (the field starts empty), so nothing is silently lost.
+//
+// A save writes every file to a temporary file first; once all are written
+// and synced, a journal names them, and then each is renamed over its file.
+// A save killed before the journal leaves the old files (its temporary files
+// are removed at the next start); one killed after it is finished at the next
+// start. So the folder always holds the files of one save: the fixed texts
+// and the lists that refer to them stay in step. A save that fails (a full
+// disk, say) changes no file and is told: in the log at once, and in an alert
+// when the window shows again.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
@@ -27,6 +37,93 @@ const char* const kHttpIpStr = "httpIpStr.txt";
 const char* const kHttpContentArray = "httpContentArray.plist";
 const char* const kHttpMessArray = "httpMessArray.plist";
 const char* const kHttpFixTextArray = "httpFixTextArray.plist";
+const char* const kSaveJournal = ".saveData.journal";
+
+namespace {
+
+const char* const kAllFiles[] = {kTcpIpStr,     kTcpPortStr,       kTcpContentArray, kTcpMessArray,    kTcpFixTextArray,
+                                 kHttpIpStr,    kHttpContentArray, kHttpMessArray,   kHttpFixTextArray};
+
+QByteArray nameOf(const QString& path)
+{
+    return QFileInfo(path).fileName().toUtf8();
+}
+
+QString limitText()
+{
+    return QStringLiteral("larger than %1 MB").arg(format::kMaxFileBytes / (1024 * 1024));
+}
+
+// Moves a broken settings file (a link as a link) aside, replacing an older
+// copy, so the next save cannot overwrite what the user had.
+void moveAside(const QString& path, const QString& why)
+{
+    const QString aside = path + QStringLiteral(".unreadable");
+    foundation::removeEntry(aside);
+    QString error;
+    if (foundation::renameEntry(path, aside, &error)) {
+        foundation::log("---settings file %s is unreadable (%s), moved to %s", nameOf(path).constData(),
+                        why.toUtf8().constData(), nameOf(aside).constData());
+    } else {
+        foundation::log("---settings file %s is unreadable (%s) and could not be moved aside: %s",
+                        nameOf(path).constData(), why.toUtf8().constData(), error.toUtf8().constData());
+    }
+}
+
+// The bytes of a list or dictionary file; nullopt when it is missing or was
+// moved aside.
+std::optional<QByteArray> readListBytes(const QString& path)
+{
+    foundation::FileRead read = foundation::readRegularFile(path, format::kMaxFileBytes);
+    switch (read.kind) {
+    case foundation::FileRead::Kind::Missing:
+        return std::nullopt;
+    case foundation::FileRead::Kind::Regular:
+        return std::move(read.bytes);
+    case foundation::FileRead::Kind::TooLarge:
+        moveAside(path, limitText());
+        return std::nullopt;
+    case foundation::FileRead::Kind::NotRegular:
+    case foundation::FileRead::Kind::Failed:
+        moveAside(path, read.what);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The list or dictionary read from a file's bytes: moved aside when it is
+// unreadable, dropped members named in the log.
+std::optional<StringListRead> takeRead(const QString& path, StringListRead read)
+{
+    if (!read.readable()) {
+        moveAside(path, QString::fromUtf8(format::describe(read.status)));
+        return std::nullopt;
+    }
+    if (read.droppedCount > 0) {
+        QString named = read.dropped.join(QStringLiteral(", "));
+        if (read.droppedCount > read.dropped.size()) {
+            named += QStringLiteral(", ...");
+        }
+        foundation::log("---settings file %s: dropped what is no text (%lld): %s", nameOf(path).constData(),
+                        static_cast<long long>(read.droppedCount), named.toUtf8().constData());
+    }
+    return read;
+}
+
+bool isSettingsTemporary(const QString& fileName)
+{
+    if (foundation::isTemporaryFileOf(fileName, QString::fromUtf8(kSaveJournal))) {
+        return true;
+    }
+    for (const char* name : kAllFiles) {
+        if (foundation::isTemporaryFileOf(fileName, QString::fromUtf8(name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 QString settingsPath(const char* fileName)
 {
@@ -35,96 +132,148 @@ QString settingsPath(const char* fileName)
 
 std::optional<QString> decodeTextFile(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<QString> readTextFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return decodeTextFile(file.readAll());
-}
-
-bool writeTextFile(const QString& path, const std::optional<QString>& text)
-{
+    std::optional<std::string> text =
+        format::decodeText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!text) {
-        return false;
-    }
-    return foundation::writeFileAtomically(path, text->toUtf8());
-}
-
-namespace {
-
-std::optional<QByteArray> readWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists()) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray();  // there but unreadable: treated as a broken file
-    }
-    return file.readAll();
+    return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
 }
 
-// Moves a broken settings file aside (replacing an older copy) so the next
-// save cannot overwrite what the user had.
-void moveAside(const QString& path)
+TextSetting readTextSetting(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    if (QFile::rename(path, aside)) {
-        foundation::log("---settings file %s is unreadable, moved to %s", QFileInfo(path).fileName().toUtf8().constData(),
-                        QFileInfo(aside).fileName().toUtf8().constData());
-    } else {
-        foundation::log("---settings file %s is unreadable and could not be moved aside",
-                        QFileInfo(path).fileName().toUtf8().constData());
+    TextSetting setting;
+    foundation::FileRead read = foundation::readRegularFile(path, format::kMaxFileBytes);
+    switch (read.kind) {
+    case foundation::FileRead::Kind::Missing:
+        return setting;
+    case foundation::FileRead::Kind::Regular:
+        setting.present = true;
+        setting.text = decodeTextFile(read.bytes);
+        return setting;
+    case foundation::FileRead::Kind::TooLarge:
+        setting.present = true;
+        moveAside(path, limitText());
+        return setting;
+    case foundation::FileRead::Kind::NotRegular:
+    case foundation::FileRead::Kind::Failed:
+        setting.present = true;
+        moveAside(path, read.what);
+        return setting;
     }
+    return setting;
 }
-
-}  // namespace
 
 QStringList readListFile(const QString& path)
 {
-    std::optional<QByteArray> bytes = readWhole(path);
+    std::optional<QByteArray> bytes = readListBytes(path);
     if (!bytes) {
         return {};
     }
-    if (std::optional<QStringList> list = parseStringArray(*bytes)) {
-        return *list;
-    }
-    moveAside(path);
-    return {};
+    std::optional<StringListRead> read = takeRead(path, readStringArray(*bytes));
+    return read ? read->array : QStringList();
 }
 
 QMap<QString, QString> readDictionaryFile(const QString& path)
 {
-    std::optional<QByteArray> bytes = readWhole(path);
+    std::optional<QByteArray> bytes = readListBytes(path);
     if (!bytes) {
         return {};
     }
-    if (std::optional<QMap<QString, QString>> dict = parseStringDictionary(*bytes)) {
-        return *dict;
+    std::optional<StringListRead> read = takeRead(path, readStringDictionary(*bytes));
+    return read ? read->dictionary : QMap<QString, QString>();
+}
+
+void recoverInterruptedSave(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString journalPath = dir.filePath(QString::fromUtf8(kSaveJournal));
+    foundation::FileRead journal = foundation::readRegularFile(journalPath, 64 * 1024);
+    if (journal.kind == foundation::FileRead::Kind::Regular) {
+        // Only names of temporary settings files count; a journal holding
+        // anything else was not written by a save and finishes nothing.
+        const QStringList lines = QString::fromUtf8(journal.bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        bool valid = !lines.isEmpty();
+        for (const QString& line : lines) {
+            valid = valid && isSettingsTemporary(line) && !line.startsWith(QString::fromUtf8(kSaveJournal));
+        }
+        if (valid) {
+            int finished = 0;
+            for (const QString& line : lines) {
+                const QString temporary = dir.filePath(line);
+                const QFileInfo entry(temporary);
+                if (!entry.isFile() || entry.isSymLink()) {
+                    continue;  // renamed before the save was interrupted
+                }
+                QString error;
+                const QString target = temporary.left(temporary.size() - 7);
+                if (foundation::renameEntry(temporary, target, &error)) {
+                    ++finished;
+                } else {
+                    foundation::log("---settings: could not finish the interrupted save of %s: %s",
+                                    nameOf(target).constData(), error.toUtf8().constData());
+                }
+            }
+            foundation::syncFolder(folder);
+            foundation::log("---settings: finished an interrupted save (%d files)", finished);
+        }
     }
-    moveAside(path);
-    return {};
+    if (journal.kind != foundation::FileRead::Kind::Missing) {
+        foundation::removeEntry(journalPath);
+    }
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isSettingsTemporary(name) && foundation::removeEntry(dir.filePath(name))) {
+            foundation::log("---settings: removed %s, left by an interrupted save", name.toUtf8().constData());
+        }
+    }
 }
 
-bool writeListFile(const QString& path, const QStringList& list)
+std::optional<QString> saveSettingsFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files)
 {
-    return foundation::writeFileAtomically(path, stringArrayToXml(list));
-}
-
-bool writeDictionaryFile(const QString& path, const QMap<QString, QString>& dict)
-{
-    return foundation::writeFileAtomically(path, stringDictionaryToXml(dict));
+    recoverInterruptedSave(folder);
+    const QDir dir(folder);
+    std::vector<std::pair<QString, QString>> written;  // temporary file, settings file
+    auto abandon = [&](const QString& name, const QString& reason) -> std::optional<QString> {
+        for (const auto& [temporary, target] : written) {
+            foundation::removeEntry(temporary);
+        }
+        return name + QStringLiteral(": ") + reason;
+    };
+    for (const auto& [name, bytes] : files) {
+        if (static_cast<std::size_t>(bytes.size()) > format::kMaxFileBytes) {
+            return abandon(name, limitText());
+        }
+        const QString target = dir.filePath(name);
+        if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
+            return abandon(name, QStringLiteral("a folder stands in its place"));
+        }
+        QString error;
+        std::optional<QString> temporary = foundation::writeTemporaryFile(target, bytes, &error);
+        if (!temporary) {
+            return abandon(name, error);
+        }
+        written.emplace_back(*temporary, target);
+    }
+    if (written.empty()) {
+        return std::nullopt;
+    }
+    QByteArray journal;
+    for (const auto& [temporary, target] : written) {
+        journal += QFileInfo(temporary).fileName().toUtf8() + '\n';
+    }
+    QString error;
+    if (!foundation::writeFileAtomically(dir.filePath(QString::fromUtf8(kSaveJournal)), journal, &error)) {
+        return abandon(QString::fromUtf8(kSaveJournal), error);
+    }
+    for (const auto& [temporary, target] : written) {
+        if (!foundation::renameEntry(temporary, target, &error)) {
+            // The journal stays: the next start (or save) finishes the renames.
+            return QFileInfo(target).fileName() + QStringLiteral(": ") + error;
+        }
+    }
+    foundation::syncFolder(folder);
+    foundation::removeEntry(dir.filePath(QString::fromUtf8(kSaveJournal)));
+    return std::nullopt;
 }
 
 }  // namespace settings
@@ -132,29 +281,56 @@ bool writeDictionaryFile(const QString& path, const QMap<QString, QString>& dict
 void BarcodeViewController::saveData()
 {
     using namespace settings;
-    // Each write on its own; a failed one leaves the previous file whole.
-    writeTextFile(settingsPath(kTcpIpStr), ipStr);
-    writeTextFile(settingsPath(kTcpPortStr), currPort);
-    writeListFile(settingsPath(kTcpContentArray), contentArray);
-    writeListFile(settingsPath(kTcpMessArray), messArray);
-    writeDictionaryFile(settingsPath(kTcpFixTextArray), fixTextArray);
-    writeTextFile(settingsPath(kHttpIpStr), httpTView->ipStr());
-    writeListFile(settingsPath(kHttpContentArray), httpTView->contentArray());
-    writeListFile(settingsPath(kHttpMessArray), httpTView->messArray());
-    writeDictionaryFile(settingsPath(kHttpFixTextArray), httpTView->fixTextArray());
+    // In the order of renaming: each mode's fixed texts before the list that
+    // refers to them. A field without a value writes nothing.
+    std::vector<std::pair<QString, QByteArray>> files;
+    auto text = [&files](const char* name, const std::optional<QString>& value) {
+        if (value) {
+            files.emplace_back(QString::fromUtf8(name), value->toUtf8());
+        }
+    };
+    auto add = [&files](const char* name, QByteArray bytes) { files.emplace_back(QString::fromUtf8(name), std::move(bytes)); };
+    text(kTcpIpStr, ipStr);
+    text(kTcpPortStr, currPort);
+    add(kTcpFixTextArray, stringDictionaryToXml(fixTextArray));
+    add(kTcpContentArray, stringArrayToXml(contentArray));
+    add(kTcpMessArray, stringArrayToXml(messArray));
+    text(kHttpIpStr, httpTView->ipStr());
+    add(kHttpFixTextArray, stringDictionaryToXml(httpTView->fixTextArray()));
+    add(kHttpContentArray, stringArrayToXml(httpTView->contentArray()));
+    add(kHttpMessArray, stringArrayToXml(httpTView->messArray()));
+
+    if (std::optional<QString> failure = saveSettingsFiles(foundation::documentsFolder(), files)) {
+        foundation::log("---%s: the settings could not be saved: %s", __func__, failure->toUtf8().constData());
+        saveFailure = std::move(failure);
+    } else {
+        saveFailure.reset();
+    }
+}
+
+void BarcodeViewController::tellSaveFailure()
+{
+    if (!saveFailure) {
+        return;
+    }
+    const QString message = QStringLiteral("设置未能保存，文件中仍是上一次保存的设置。\n原因：") + *saveFailure;
+    saveFailure.reset();
+    auto* alert = new ui::AlertView(QStringLiteral("消息提示"), message, nullptr, QStringLiteral("确定"), {});
+    alert->show();
 }
 
 void BarcodeViewController::getData()
 {
     using namespace settings;
+    recoverInterruptedSave(foundation::documentsFolder());
 
-    const QString tcpIpPath = settingsPath(kTcpIpStr);
-    if (QFileInfo::exists(tcpIpPath)) {
-        ipStr = readTextFile(tcpIpPath);
+    const TextSetting tcpIp = readTextSetting(settingsPath(kTcpIpStr));
+    if (tcpIp.present) {
+        ipStr = tcpIp.text;
     }
-    const QString tcpPortPath = settingsPath(kTcpPortStr);
-    if (QFileInfo::exists(tcpPortPath)) {
-        currPort = readTextFile(tcpPortPath);
+    const TextSetting tcpPort = readTextSetting(settingsPath(kTcpPortStr));
+    if (tcpPort.present) {
+        currPort = tcpPort.text;
     } else {
         currPort = QStringLiteral("9000");
     }
@@ -163,9 +339,9 @@ void BarcodeViewController::getData()
     fixTextArray = readDictionaryFile(settingsPath(kTcpFixTextArray));
     ++computerListGeneration;
 
-    const QString httpIpPath = settingsPath(kHttpIpStr);
-    if (QFileInfo::exists(httpIpPath)) {
-        httpTView->setIpStr(readTextFile(httpIpPath));
+    const TextSetting httpIp = readTextSetting(settingsPath(kHttpIpStr));
+    if (httpIp.present) {
+        httpTView->setIpStr(httpIp.text);
         httpTView->setInfo(httpTView->ipStr());
     }
     httpTView->setContentArray(readListFile(settingsPath(kHttpContentArray)));

@@ -1,5 +1,6 @@
-// The settings files' names and their readers and writers (used by
-// BarcodeViewController::saveData / getData).
+// The settings files' names, their readers and writers (used by
+// BarcodeViewController::saveData / getData), and the save that writes them
+// together.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -20,25 +23,46 @@ extern const char* const kHttpIpStr;         // "httpIpStr.txt"
 extern const char* const kHttpContentArray;  // "httpContentArray.plist"
 extern const char* const kHttpMessArray;     // "httpMessArray.plist"
 extern const char* const kHttpFixTextArray;  // "httpFixTextArray.plist"
+// The save in progress: the temporary files that a save has written in full,
+// one name a line. It exists only between the writing of the last temporary
+// file and the renaming of all of them.
+extern const char* const kSaveJournal;       // ".saveData.journal"
 
 // The path of a settings file in the documents folder.
 QString settingsPath(const char* fileName);
 
-// A text file's bytes as UTF-8; nullopt when they are not valid UTF-8 (a
-// leading byte-order mark is kept as a character, like any other).
+// A text file's bytes as UTF-8, without a leading byte-order mark; nullopt
+// when they are not valid UTF-8.
 std::optional<QString> decodeTextFile(const QByteArray& bytes);
-// nullopt when the file is missing, cannot be opened or is not UTF-8.
-std::optional<QString> readTextFile(const QString& path);
-// Writes the text's UTF-8 bytes (no byte-order mark, no line end)
-// atomically; an absent text writes nothing (false).
-bool writeTextFile(const QString& path, const std::optional<QString>& text);
 
-// A missing file gives an empty list / dictionary; a file that is not a
-// property list of the expected root (only strings in it) also gives an empty
-// one and is moved aside as NAME.unreadable first.
+// A text file: present says whether there was an entry of that name. A
+// regular file gives its text (none when it is not UTF-8; the file stays).
+// Anything else there (a link, a FIFO, a file larger than the limit) gives no
+// text and is moved aside as NAME.unreadable.
+struct TextSetting {
+    bool present = false;
+    std::optional<QString> text;
+};
+TextSetting readTextSetting(const QString& path);
+
+// A missing file gives an empty list / dictionary; a file that cannot be read
+// as a flat property list of the expected root also gives an empty one and is
+// moved aside as NAME.unreadable first. Members that are no text are dropped
+// (and named in the log); the rest are kept.
 QStringList readListFile(const QString& path);
 QMap<QString, QString> readDictionaryFile(const QString& path);
-bool writeListFile(const QString& path, const QStringList& list);
-bool writeDictionaryFile(const QString& path, const QMap<QString, QString>& dict);
+
+// Finishes a save that was interrupted after its journal was written (every
+// temporary file it names is renamed over its settings file), then removes the
+// journal and every other temporary file of a settings file. Run at start
+// (the caller holds the documents folder) and before each save.
+void recoverInterruptedSave(const QString& folder);
+
+// Writes the given settings files (name, bytes) together: each to a temporary
+// file, then the journal, then every temporary file renamed over its file in
+// the given order. Either all of them are replaced or none is; a failure
+// before the journal removes the temporary files, one after it is finished by
+// the next start. Returns why it failed, naming the file ("NAME: reason").
+std::optional<QString> saveSettingsFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files);
 
 }  // namespace settings

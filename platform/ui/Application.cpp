@@ -96,8 +96,10 @@ std::unique_ptr<Application> Application::start(std::unique_ptr<ApplicationDeleg
     std::unique_ptr<Application> app(new Application(std::move(delegate)));
     gShared = app.get();
     if (app->delegate_) {
-        app->delegate_->applicationDidFinishLaunching();
-        app->delegate_->applicationDidBecomeActive();
+        app->launched_ = app->delegate_->applicationDidFinishLaunching();
+        if (app->launched_) {
+            app->delegate_->applicationDidBecomeActive();
+        }
     }
     return app;
 }
@@ -189,6 +191,14 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
     });
 
     std::unique_ptr<Application> app = Application::start(makeDelegate ? makeDelegate() : nullptr);
+    if (!app->didLaunch()) {
+        app.reset();
+        foundation::Scheduler::main().clear();
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(sig, SIG_DFL);
+        }
+        return 1;
+    }
     gRunningLoop = true;
     const int code = app->isTerminated() ? 0 : QCoreApplication::exec();
     gRunningLoop = false;

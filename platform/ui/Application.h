@@ -25,7 +25,8 @@ public:
 //  - the platform reports it hidden or suspended (a phone shell does); it
 //    comes back to the foreground when the platform reports it active again.
 // Handles --help and --version (Qt conventions); other options are left for
-// the app (see arguments()).
+// the app (see arguments()). A launch that returns false ends the run at
+// once with exit code 1 (the delegate hears nothing more).
 int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate);
 
 class Application {
@@ -38,6 +39,8 @@ public:
     void enterForeground();
     void terminate();  // background first when still active, then willTerminate, then quits the loop
     bool isInBackground() const { return background_; }
+    // False when the delegate's launch said no: the app then ends at once.
+    bool didLaunch() const { return launched_; }
     bool isTerminated() const { return terminated_; }
 
     // For tests: an Application around a delegate without running a loop.
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<ApplicationDelegate> delegate_;
     bool background_ = false;
     bool terminated_ = false;
+    bool launched_ = false;
 };
 
 }  // namespace ui

@@ -5,13 +5,27 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PlistFixtures.h"
 #include "screens/QtPrint.h"
-#include "support/AppHarness.h"
 #include "settings/PropertyList.h"
+#include "support/AppHarness.h"
 
 using testsupport::AppHarness;
 using testsupport::AppHarnessOptions;
@@ -160,13 +174,21 @@ TEST(SettingsFiles, UnreadableListIsMovedAsideAndTheFieldStartsEmpty)
     const QByteArray garbage = "this is not a property list";
     const QByteArray wrongRoot = settings::stringDictionaryToXml({{"1", "a"}});
     AppHarnessOptions options;
+    // Nesting as deep as this overflows the property-list library's stack
+    // when it parses; it is refused before.
+    const QByteArray deepBinary = plistfixture::deepBinary(100000);
+    const QByteArray deepXml = plistfixture::deepXml(200000);
     options.documents = {{"tcpContentArray.plist", garbage},
                          {"tcpContentArray.plist.unreadable", "an older one"},
                          {"httpMessArray.plist", wrongRoot},
                          {"httpFixTextArray.plist", settings::stringArrayToXml({"a"})},
-                         {"tcpFixTextArray.plist", settings::stringDictionaryToXml({{"1", "kept"}})}};
+                         {"tcpFixTextArray.plist", settings::stringDictionaryToXml({{"1", "kept"}})},
+                         {"tcpMessArray.plist", deepBinary},
+                         {"httpContentArray.plist", deepXml}};
     AppHarness app(options);
     EXPECT_TRUE(app.screen().contentArray.isEmpty());
+    EXPECT_TRUE(app.screen().messArray.isEmpty());
+    EXPECT_TRUE(app.web().contentArray().isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
     EXPECT_TRUE(app.web().fixTextArray().isEmpty());
     EXPECT_EQ(app.screen().fixTextArray.value("1"), "kept");
@@ -176,7 +198,10 @@ TEST(SettingsFiles, UnreadableListIsMovedAsideAndTheFieldStartsEmpty)
     EXPECT_EQ(app.readDocument("httpMessArray.plist.unreadable"), wrongRoot);
     EXPECT_TRUE(app.hasDocument("httpFixTextArray.plist.unreadable"));
     EXPECT_FALSE(app.hasDocument("tcpFixTextArray.plist.unreadable"));
+    EXPECT_EQ(app.readDocument("tcpMessArray.plist.unreadable"), deepBinary);
+    EXPECT_EQ(app.readDocument("httpContentArray.plist.unreadable"), deepXml);
     EXPECT_TRUE(app.logContains("tcpContentArray.plist.unreadable"));
+    EXPECT_TRUE(app.logContains("tcpMessArray.plist is unreadable (nested lists inside)"));
 
     // The app works on: the list takes parameters and is saved anew, and the
     // moved file stays.
@@ -226,22 +251,417 @@ TEST(SettingsFiles, ClosingTheWindowSavesTheSettings)
     EXPECT_EQ(settings::parseStringArray(app.readDocument("tcpContentArray.plist")), QStringList{"ENTER"});
 }
 
-// ---- a save killed at a random moment leaves every file whole
+// ---- the folder's entries on real file systems
+
+namespace {
+
+// Every entry of a folder, hidden ones too, but the lock file.
+QStringList entriesOf(const QString& folder)
+{
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeAll(QStringLiteral(".scanpad.lock"));
+    return names;
+}
+
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : entriesOf(folder)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            contents.insert(name, file.readAll());
+        }
+    }
+    return contents;
+}
+
+mode_t typeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// A documents folder on a small file system that the test fills: a tmpfs when
+// this process may mount one (root, as in CI), else a limit on the size of
+// the files this process writes (RLIMIT_FSIZE; writes past it fail).
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        mounted_ = ::mount("tmpfs", QFile::encodeName(root_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           "size=256k,mode=0700") == 0;
+        QDir().mkpath(folder());
+    }
+    ~SmallDisk()
+    {
+        free();
+        if (mounted_) {
+            ::umount2(QFile::encodeName(root_.path()).constData(), MNT_DETACH);
+        }
+    }
+    QString folder() const { return root_.filePath("Documents"); }
+    bool isTmpfs() const { return mounted_; }
+    QString reason() const { return QString::fromLocal8Bit(std::strerror(mounted_ ? ENOSPC : EFBIG)); }
+
+    void fill()
+    {
+        if (mounted_) {
+            const int fd = ::open(QFile::encodeName(root_.filePath("filler")).constData(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            const char block[4096] = {};
+            while (::write(fd, block, sizeof block) > 0) {
+            }
+            EXPECT_EQ(errno, ENOSPC);
+            ::close(fd);
+        } else {
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
+            oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = old_;
+            small.rlim_cur = 64;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        full_ = true;
+    }
+    void free()
+    {
+        if (!full_) {
+            return;
+        }
+        if (mounted_) {
+            QFile::remove(root_.filePath("filler"));
+        } else {
+            setrlimit(RLIMIT_FSIZE, &old_);
+            std::signal(SIGXFSZ, oldHandler_);
+        }
+        full_ = false;
+    }
+
+private:
+    QTemporaryDir root_;
+    bool mounted_ = false;
+    bool full_ = false;
+    struct rlimit old_ {};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+TEST(SettingsFiles, AFullDiskChangesNoFileAndTheFailureIsTold)
+{
+    SmallDisk disk;
+    std::printf("documents folder on %s\n", disk.isTmpfs() ? "a 256 KB tmpfs" : "a 64-byte file size limit");
+    AppHarnessOptions options;
+    options.documentsFolder = disk.folder();
+    AppHarness app(options);
+    BarcodeViewController& s = app.screen();
+    s.ipStr = QStringLiteral("192.168.1.140");
+    s.currPort = QStringLiteral("9100");
+    s.contentArray = {"拍摄条码", "TAB", "固定数据", "ENTER", "手动数据", "固定数据"};
+    s.fixTextArray = {{"1", "甲"}, {"2", "乙"}};
+    app.enterBackground();
+    const QMap<QString, QByteArray> saved = contentsOf(disk.folder());
+    ASSERT_EQ(saved.size(), 8);
+    ASSERT_EQ(saved.value("tcpPortStr.txt"), QByteArray("9100"));
+    app.enterForeground();
+    EXPECT_EQ(app.topAlert(), nullptr);
+
+    // Changes, then the background with the disk full.
+    s.currPort = QStringLiteral("9200");
+    s.contentArray.append("SPACE");
+    app.clearLog();
+    disk.fill();
+    app.enterBackground();
+    const QMap<QString, QByteArray> afterFailure = contentsOf(disk.folder());
+    disk.free();
+    EXPECT_EQ(afterFailure, saved);  // every file as it was, no temporary file left
+    // The log names the file that could not be written and why.
+    const QStringList told = app.logLines().filter("---saveData: the settings could not be saved: ");
+    ASSERT_EQ(told.size(), 1) << app.logLines().join("\n").toStdString();
+    const QString fileAndReason = told[0].section(": ", 2);
+    EXPECT_TRUE(kAllFiles.contains(fileAndReason.section(": ", 0, 0))) << told[0].toStdString();
+    EXPECT_EQ(fileAndReason.section(": ", 1), disk.reason()) << told[0].toStdString();
+
+    // The app shows again: the alert says so, with the reason.
+    app.enterForeground();
+    ui::AlertView* alert = app.topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "消息提示");
+    EXPECT_TRUE(alert->message().startsWith("设置未能保存")) << alert->message().toStdString();
+    EXPECT_TRUE(alert->message().contains(disk.reason())) << alert->message().toStdString();
+    EXPECT_TRUE(app.pressAlertButton("确定"));
+    EXPECT_EQ(app.topAlert(), nullptr);
+
+    // With room again the next save goes through, and nothing more is told.
+    app.enterBackground();
+    app.enterForeground();
+    EXPECT_EQ(app.topAlert(), nullptr);
+    app.relaunch();
+    EXPECT_EQ(app.screen().currPort, QStringLiteral("9200"));
+    EXPECT_EQ(app.screen().contentArray.size(), 7);
+}
+
+TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
+{
+    QTemporaryDir outside;
+    const QString secret = outside.filePath("secret.txt");
+    const QString outsideList = outside.filePath("fixed.plist");
+    const QString danglingTarget = outside.filePath("made-by-a-save");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("10.9.9.9");
+        QFile l(outsideList);
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+        l.write(settings::stringDictionaryToXml({{"1", "from outside"}}));
+    }
+    AppHarnessOptions options;
+    options.launch = false;
+    options.documents = {{"tcpMessArray.plist", QByteArray(9 * 1024 * 1024, 'x')}};
+    AppHarness app(options);
+    const QDir docs(app.documentsFolder());
+    auto link = [&](const QString& target, const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(docs.filePath(name)).constData()), 0);
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(docs.filePath("tcpContentArray.plist")).constData(), 0600), 0);
+    link("/dev/zero", "httpContentArray.plist");
+    link(secret, "tcpIpStr.txt");
+    link(danglingTarget, "httpIpStr.txt");
+    link(outsideList, "tcpFixTextArray.plist");
+    ASSERT_TRUE(docs.mkdir("httpMessArray.plist"));
+
+    app.launch();  // neither waits at the FIFO nor reads /dev/zero
+    BarcodeViewController& s = app.screen();
+    EXPECT_FALSE(s.ipStr);
+    EXPECT_FALSE(app.web().ipStr());
+    EXPECT_TRUE(s.contentArray.isEmpty());
+    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.fixTextArray.isEmpty());
+    EXPECT_TRUE(app.web().contentArray().isEmpty());
+    EXPECT_TRUE(app.web().messArray().isEmpty());
+
+    // Each moved aside as it is: a link stays a link, its target untouched.
+    const std::pair<const char*, mode_t> movedAside[] = {
+        {"tcpContentArray.plist", S_IFIFO}, {"httpContentArray.plist", S_IFLNK}, {"tcpIpStr.txt", S_IFLNK},
+        {"httpIpStr.txt", S_IFLNK},         {"tcpFixTextArray.plist", S_IFLNK},  {"httpMessArray.plist", S_IFDIR},
+        {"tcpMessArray.plist", S_IFREG}};
+    for (const auto& [name, type] : movedAside) {
+        EXPECT_EQ(typeOf(docs.filePath(name)), 0u) << name;
+        EXPECT_EQ(typeOf(docs.filePath(QString(name) + ".unreadable")), type) << name;
+    }
+    for (const char* why : {"(a FIFO)", "(a symbolic link)", "(a folder)", "(larger than 8 MB)"}) {
+        EXPECT_TRUE(app.logContains(why)) << why;
+    }
+
+    // A link put in a file's place while the app runs is replaced by the
+    // save, not written through.
+    link(secret, "tcpPortStr.txt");
+    s.ipStr = QStringLiteral("10.0.0.7");
+    app.web().setIpStr(QStringLiteral("http://127.0.0.1/?q="));
+    s.contentArray = {"TAB"};
+    app.enterBackground();
+    for (const char* name : {"tcpIpStr.txt", "tcpPortStr.txt", "httpIpStr.txt", "tcpContentArray.plist", "tcpFixTextArray.plist"}) {
+        EXPECT_EQ(typeOf(docs.filePath(name)), mode_t(S_IFREG)) << name;
+    }
+    EXPECT_EQ(app.readDocument("tcpIpStr.txt"), QByteArray("10.0.0.7"));
+    EXPECT_EQ(app.readDocument("tcpPortStr.txt"), QByteArray("9000"));
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("10.9.9.9"));
+    EXPECT_EQ(settings::parseStringDictionary([&] {
+                  QFile l(outsideList);
+                  return l.open(QIODevice::ReadOnly) ? l.readAll() : QByteArray();
+              }()),
+              (QMap<QString, QString>{{"1", "from outside"}}));
+    EXPECT_FALSE(QFileInfo::exists(danglingTarget));
+}
+
+TEST(SettingsFiles, ReadsLenientlyAndKeepsEveryCharacter)
+{
+    namespace fx = plistfixture;
+    AppHarnessOptions options;
+    options.documents = {
+        {"tcpIpStr.txt", "\xef\xbb\xbf"
+                         "192.168.1.140"},
+        {"tcpContentArray.plist", "\xef\xbb\xbf" + kPlistHead +
+                                      "<array><string>TAB</string><integer>7</integer><string>固定数据</string></array></plist>"},
+        {"httpContentArray.plist", fx::utf16(settings::stringArrayToXml({"手动数据"}), false, true)},
+        {"tcpFixTextArray.plist", fx::binary({fx::dictionary({1}, {2}, 1), fx::ascii("1"), fx::ascii("bin")}, 0, 1)},
+    };
+    AppHarness app(options);
+    BarcodeViewController& s = app.screen();
+    EXPECT_EQ(s.ipStr, QStringLiteral("192.168.1.140"));  // the byte-order mark is no part of it
+    EXPECT_EQ(s.contentArray, QStringList({"TAB", "固定数据"}));
+    EXPECT_TRUE(app.logContains("tcpContentArray.plist: dropped what is no text (1): member 2 (integer)"));
+    EXPECT_EQ(app.web().contentArray(), QStringList{"手动数据"});
+    EXPECT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "bin"}}));
+    EXPECT_EQ(entriesOf(app.documentsFolder()).filter(".unreadable"), QStringList());
+
+    // A U+0000 in a text is kept through a save and a relaunch.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    s.ipStr = QStringLiteral("10.0.0.1") + QChar(0);
+    s.fixTextArray.insert("2", nul);
+    s.messArray = {nul};
+    app.web().setIpStr(nul);
+    app.enterBackground();
+    EXPECT_EQ(app.readDocument("tcpIpStr.txt"), QByteArray("10.0.0.1\0", 9));
+    EXPECT_EQ(app.readDocument("tcpContentArray.plist"),
+              kPlistHead + "<array>\n\t<string>TAB</string>\n\t<string>固定数据</string>\n</array>\n</plist>\n");
+    app.relaunch();
+    EXPECT_EQ(app.screen().ipStr, QStringLiteral("10.0.0.1") + QChar(0));
+    EXPECT_EQ(app.screen().fixTextArray, (QMap<QString, QString>{{"1", "bin"}, {"2", nul}}));
+    EXPECT_EQ(app.screen().messArray, QStringList{nul});
+    EXPECT_EQ(app.web().ipStr(), nul);
+}
+
+TEST(SettingsFiles, AnInterruptedSaveIsUndoneOrFinishedAtTheNextStart)
+{
+    using settings::stringArrayToXml;
+    using settings::stringDictionaryToXml;
+    // Killed before its journal was written: its temporary files go, the
+    // files stay as they were. Names that are not of a save stay too.
+    AppHarnessOptions options;
+    options.launch = false;
+    options.documents = {{"tcpContentArray.plist", stringArrayToXml({"TAB"})},
+                         {"tcpContentArray.plist.OVOyMf", stringArrayToXml({"ENTER"})},
+                         {"tcpFixTextArray.plist.a1B2c3", ""},
+                         {"httpIpStr.txt.Qq0000", "http://half.example/"},
+                         {".saveData.journal.Zz9Yy8", "tcpContentArr"},
+                         {"tcpContentArray.plist.unreadable", "kept"},
+                         {"tcpContentArray.plist.OVOyM", "kept"},
+                         {"notes.txt.OVOyMf", "kept"}};
+    AppHarness app(options);
+    app.launch();
+    EXPECT_EQ(app.screen().contentArray, QStringList{"TAB"});
+    EXPECT_FALSE(app.web().ipStr());
+    EXPECT_EQ(entriesOf(app.documentsFolder()),
+              QStringList({"notes.txt.OVOyMf", "tcpContentArray.plist", "tcpContentArray.plist.OVOyM",
+                           "tcpContentArray.plist.unreadable"}));
+    EXPECT_TRUE(app.logContains("removed tcpContentArray.plist.OVOyMf, left by an interrupted save"));
+
+    // Killed after its journal: the next start finishes the renames (the
+    // port's was done before the kill).
+    app.shutDown();
+    app.writeDocument("tcpContentArray.plist.Abc123", stringArrayToXml({"固定数据", "固定数据"}));
+    app.writeDocument("tcpFixTextArray.plist.Def456", stringDictionaryToXml({{"1", "x"}, {"2", "y"}}));
+    app.writeDocument("tcpPortStr.txt", "9001");
+    app.writeDocument(".saveData.journal", "tcpPortStr.txt.Ghi789\ntcpFixTextArray.plist.Def456\ntcpContentArray.plist.Abc123\n");
+    app.launch();
+    EXPECT_EQ(app.screen().contentArray, QStringList({"固定数据", "固定数据"}));
+    EXPECT_EQ(app.screen().fixTextArray, (QMap<QString, QString>{{"1", "x"}, {"2", "y"}}));
+    EXPECT_EQ(app.screen().currPort, QStringLiteral("9001"));
+    EXPECT_EQ(entriesOf(app.documentsFolder()),
+              QStringList({"notes.txt.OVOyMf", "tcpContentArray.plist", "tcpContentArray.plist.OVOyM",
+                           "tcpContentArray.plist.unreadable", "tcpFixTextArray.plist", "tcpPortStr.txt"}));
+    EXPECT_TRUE(app.logContains("finished an interrupted save (2 files)"));
+}
+
+// ---- one copy of the app per documents folder
+
+namespace {
+
+// True when the process pid holds a flock on the file at path (read from
+// /proc/locks, so that looking takes no lock).
+bool holdsLock(qint64 pid, const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return false;
+    }
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QString inode = QStringLiteral(":%1").arg(st.st_ino);
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4] == QString::number(pid) && fields[5].endsWith(inode)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(SettingsFiles, ASecondCopyOnTheSameFolderSaysSoAndLeaves)
+{
+    const QString binary = QStringLiteral(SCANPAD_BINARY_DIR "/app/scanpad");
+    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
+    QTemporaryDir dir;
+    const QString docs = dir.filePath("Documents");
+    const QString lockFile = QDir(docs).filePath(".scanpad.lock");
+    auto start = [&](QProcess& copy) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SCANPAD_CONFIG", dir.filePath("none.conf"));
+        copy.setProcessEnvironment(env);
+        copy.start(binary, {"--documents", docs});
+        ASSERT_TRUE(copy.waitForStarted());
+    };
+
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(first.processId(), lockFile); }, 60000));
+
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("scanpad: another copy of scanpad is already running on the documents folder " + docs))
+        << said.toStdString();
+    EXPECT_EQ(entriesOf(docs), QStringList());  // it wrote nothing on its way out
+
+    // A copy that was killed leaves its lock file, but not the lock.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
+    QProcess third;
+    start(third);
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(third.processId(), lockFile); }, 60000));
+    third.terminate();  // SIGTERM: the app saves and ends
+    ASSERT_TRUE(third.waitForFinished(60000));
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(QFile(QDir(docs).filePath("tcpPortStr.txt")).size(), 4);
+}
+
+// ---- a save killed at a random moment leaves the files of one save
 
 namespace {
 
 const char* const kLoopEnv = "SCANPAD_TEST_SAVE_LOOP_DOCUMENTS";
 
 // The two states the child saves in turn; the large one makes each write take
-// a while.
+// a while. Each holds fixed parameters with their texts; every file differs
+// between the two, so each file tells which save it is from.
 void applyState(BarcodeViewController& s, bool large)
 {
-    const int n = large ? 4000 : 3;
     QStringList list;
     QMap<QString, QString> dict;
-    for (int i = 0; i < n; ++i) {
-        list.append(large ? QStringLiteral("手动数据") : QStringLiteral("TAB"));
-        dict.insert(QString::number(i + 1), QStringLiteral("固定文字 %1").arg(i));
+    if (large) {
+        for (int i = 0; i < 2000; ++i) {
+            list << QStringLiteral("手动数据") << QStringLiteral("固定数据");
+            dict.insert(QString::number(i + 1), QStringLiteral("固定文字 %1").arg(i));
+        }
+    } else {
+        list = {"TAB", "固定数据", "ENTER"};
+        dict = {{"1", "small"}};
     }
     s.ipStr = large ? QString(2000, QChar(u'地')) : QStringLiteral("10.0.0.1");
     s.currPort = large ? QStringLiteral("65535") : QStringLiteral("9000");
@@ -254,7 +674,7 @@ void applyState(BarcodeViewController& s, bool large)
     s.httpTView->setFixTextArray(dict);
 }
 
-// What each file may hold: the bytes of either state.
+// What each file may hold: the bytes of either state, small first.
 QMap<QString, QList<QByteArray>> expectedVersions()
 {
     QMap<QString, QList<QByteArray>> versions;
@@ -269,6 +689,11 @@ QMap<QString, QList<QByteArray>> expectedVersions()
     return versions;
 }
 
+qsizetype fixedParameters(const QStringList& list)
+{
+    return list.count(QStringLiteral("固定数据"));
+}
+
 }  // namespace
 
 // Runs only as the child of the test below: saves the two states in turn
@@ -277,7 +702,7 @@ TEST(SettingsSaveLoopChild, SavesUntilKilled)
 {
     const QString folder = qEnvironmentVariable(kLoopEnv);
     if (folder.isEmpty()) {
-        GTEST_SKIP() << "only run by SettingsFiles.KilledSaveLeavesEveryFileWhole";
+        GTEST_SKIP() << "only run by SettingsFiles.KilledSaveLeavesTheFilesOfOneSave";
     }
     AppHarnessOptions options;
     options.documentsFolder = folder;
@@ -288,12 +713,12 @@ TEST(SettingsSaveLoopChild, SavesUntilKilled)
     }
 }
 
-TEST(SettingsFiles, KilledSaveLeavesEveryFileWhole)
+TEST(SettingsFiles, KilledSaveLeavesTheFilesOfOneSave)
 {
     const QMap<QString, QList<QByteArray>> versions = expectedVersions();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kLoopEnv, dir.path());
@@ -323,13 +748,23 @@ TEST(SettingsFiles, KilledSaveLeavesEveryFileWhole)
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
+        // The next start: every file whole, all nine from the same save, no
+        // temporary file left, and the fixed parameters have their texts.
+        AppHarnessOptions options;
+        options.documentsFolder = dir.path();
+        AppHarness next(options);
+        QSet<qsizetype> saves;
         for (const QString& name : kAllFiles) {
-            QFile file(QDir(dir.path()).filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-            const QByteArray bytes = file.readAll();
-            EXPECT_TRUE(versions.value(name).contains(bytes))
-                << "round " << round << ": " << name.toStdString() << " is not one of the saved versions ("
-                << bytes.size() << " bytes)";
+            const qsizetype version = versions.value(name).indexOf(next.readDocument(name));
+            EXPECT_GE(version, 0) << "round " << round << ": " << name.toStdString() << " is not one of the saved versions";
+            saves.insert(version);
         }
+        EXPECT_EQ(saves.size(), 1) << "round " << round << ": the folder holds files of different saves";
+        QStringList nine = kAllFiles;
+        nine.sort();
+        EXPECT_EQ(entriesOf(dir.path()), nine) << "round " << round;
+        BarcodeViewController& s = next.screen();
+        EXPECT_EQ(fixedParameters(s.contentArray), s.fixTextArray.size()) << "round " << round;
+        EXPECT_EQ(fixedParameters(next.web().contentArray()), next.web().fixTextArray().size()) << "round " << round;
     }
 }
