@@ -7,6 +7,10 @@
 // prompt's buttons, the delayed manual continuation) is dropped when it
 // arrives. A wait also remembers the mode and that mode's list generation; a
 // continuation after either changed ends the walk without appending.
+//
+// A fixed parameter whose text is not among the stored fixed texts (the
+// files were saved while its prompt was open) ends the walk with an alert:
+// nothing is sent.
 #include "screens/BarcodeViewController.h"
 
 #include "delivery/DataLineFormat.h"
@@ -18,6 +22,8 @@ int32_t fixCount = 0;
 namespace {
 
 const QString kNoParameterMessage = QStringLiteral("亲，请先点击‘添加参数’添加一个");
+const QString kMissingFixedTextMessage =
+    QStringLiteral("第%1个固定数据没有保存的内容，本次录入已停止，没有发送任何数据。请清空参数后重新添加。");
 
 }  // namespace
 
@@ -124,13 +130,19 @@ void BarcodeViewController::run()
                 key = QString::number(httpTView->fixCount());
             }
             const auto found = fixedTexts.constFind(key);
-            if (found != fixedTexts.constEnd()) {
-                values.append(*found);
-            } else {
-                foundation::log("---%s: no fixed text stored under \"%s\", the empty text goes instead", __func__,
+            if (found == fixedTexts.constEnd()) {
+                // The list and its fixed texts are out of step: sending would
+                // put an empty item where the user expects a text. Nothing
+                // goes out; the list stays as it is.
+                foundation::log("---%s: no fixed text stored under \"%s\", walk ended, nothing sent", __func__,
                                 qUtf8Printable(key));
-                values.append(QString());
+                endWalk("a fixed parameter without its text");
+                auto* alert = new ui::AlertView(QStringLiteral("消息提示"), kMissingFixedTextMessage.arg(key), nullptr,
+                                                QStringLiteral("确定"), {});
+                alert->show();
+                return;
             }
+            values.append(*found);
             continue;
         }
         values.append(parameter);

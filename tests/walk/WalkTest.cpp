@@ -293,13 +293,34 @@ TEST_F(Walk, ChangeDuringThePauseEndsTheWalkWithoutAppending)
 
 // --- a fixed parameter without a stored text
 
-TEST_F(Walk, MissingFixedTextGivesTheEmptyTextAndTheWalkGoesOn)
+TEST_F(Walk, MissingFixedTextEndsTheWalkWithAnAlertAndSendsNothing)
 {
-    computerSet({"固定数据", "固定数据", "TAB"}, {{"1", "a"}});
-    s.setMethod();
-    EXPECT_EQ(s.messArray, QStringList({"a", "", "TAB"}));
-    EXPECT_EQ(s.socketData, QStringLiteral("{a}{}[9]\r\n"));
-    EXPECT_TRUE(app.logContains(QStringLiteral("no fixed text stored under \"2\"")));
+    const QStringList list{"固定数据", "固定数据", "手动数据"};
+    const QMap<QString, QString> fixed{{"1", "a"}};
+    for (const bool web : {false, true}) {
+        if (web) {
+            webSet(list, fixed);
+        } else {
+            computerSet(list, fixed);
+        }
+        s.setMethod();
+        EXPECT_FALSE(s.socketData.has_value()) << web;
+        EXPECT_FALSE(s.realUrl.has_value()) << web;
+        EXPECT_FALSE(s.deliveryRunning) << web;
+        EXPECT_FALSE(s.walkWaiting()) << web;
+        EXPECT_EQ(manualPrompt(), nullptr) << web;  // the walk went no further
+        ui::AlertView* alert = walktest::alertTitled(QStringLiteral("消息提示"));
+        ASSERT_NE(alert, nullptr) << web;
+        EXPECT_TRUE(alert->message().startsWith(QStringLiteral("第2个固定数据没有保存的内容"))) << web;
+        EXPECT_EQ(alert->numberOfButtons(), 1) << web;
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("确定")) << web;
+        // The list and its texts stay as they are.
+        EXPECT_EQ(web ? app.web().contentArray() : s.contentArray, list) << web;
+        EXPECT_EQ(web ? app.web().fixTextArray() : s.fixTextArray, fixed) << web;
+        EXPECT_TRUE(app.logContains(QStringLiteral("no fixed text stored under \"2\", walk ended, nothing sent"))) << web;
+        app.dismissAllAlerts();
+        app.clearLog();
+    }
 }
 
 // --- no delivery from values out of step with their list
