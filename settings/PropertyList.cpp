@@ -1,5 +1,7 @@
 #include "settings/PropertyList.h"
 
+#include <QStringDecoder>
+
 namespace settings {
 
 namespace {
@@ -9,10 +11,16 @@ std::string_view viewOf(const QByteArray& bytes)
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString fromUtf8(const std::string& text)
+}  // namespace
+
+QString textFromUtf8(const std::string& text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // QString::fromUtf8 would drop a leading U+FEFF; it is part of the text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+namespace {
 
 std::string toUtf8(const QString& text)
 {
@@ -24,13 +32,13 @@ StringListRead convert(format::PropertyList&& read)
     StringListRead out;
     out.status = read.status;
     for (const std::string& text : read.array) {
-        out.array.append(fromUtf8(text));
+        out.array.append(textFromUtf8(text));
     }
     for (const auto& [key, value] : read.dictionary) {
-        out.dictionary.insert(fromUtf8(key), fromUtf8(value));
+        out.dictionary.insert(textFromUtf8(key), textFromUtf8(value));
     }
     for (const std::string& what : read.dropped) {
-        out.dropped.append(fromUtf8(what));
+        out.dropped.append(textFromUtf8(what));
     }
     out.droppedCount = static_cast<qsizetype>(read.droppedCount);
     return out;

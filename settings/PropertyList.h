@@ -12,10 +12,15 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 #include "settings/FileFormat.h"
 
 namespace settings {
+
+// UTF-8 (already checked) as a QString, every character kept (a leading
+// U+FEFF too).
+QString textFromUtf8(const std::string& text);
 
 QByteArray stringArrayToXml(const QStringList& list);
 QByteArray stringDictionaryToXml(const QMap<QString, QString>& dict);

@@ -137,7 +137,7 @@ std::optional<QString> decodeTextFile(const QByteArray& bytes)
     if (!text) {
         return std::nullopt;
     }
-    return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+    return textFromUtf8(*text);
 }
 
 TextSetting readTextSetting(const QString& path)

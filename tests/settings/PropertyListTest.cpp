@@ -56,7 +56,7 @@ TEST(PropertyList, RoundTripKeepsEveryText)
 {
     const QStringList texts{"", " lead and trail ", "tab\there\nline two\r\nthree", "<![CDATA[x]]>", "&#65;", "&#0;",
                             "中文 😀 ①", QString(300, QChar('x')), withNul("", ""), withNul("before ", " after"),
-                            QString::fromUtf8("\x01\x1f control")};
+                            QString::fromUtf8("\x01\x1f control"), QChar(0xfeff) + QStringLiteral("a leading U+FEFF")};
     EXPECT_EQ(parseStringArray(stringArrayToXml(texts)), texts);
 
     QMap<QString, QString> dict;

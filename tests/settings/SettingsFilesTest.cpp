@@ -633,7 +633,8 @@ TEST(SettingsFiles, ASecondCopyOnTheSameFolderSaysSoAndLeaves)
     ASSERT_TRUE(QFileInfo::exists(lockFile));
     QProcess third;
     start(third);
-    ASSERT_TRUE(waitUntil([&] { return holdsLock(third.processId(), lockFile); }, 60000));
+    waitUntil([&] { return holdsLock(third.processId(), lockFile) || third.state() == QProcess::NotRunning; }, 60000);
+    ASSERT_TRUE(holdsLock(third.processId(), lockFile)) << third.readAllStandardError().toStdString();
     third.terminate();  // SIGTERM: the app saves and ends
     ASSERT_TRUE(third.waitForFinished(60000));
     EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
