@@ -310,7 +310,7 @@ PropertyList::Status checkBinaryShape(std::string_view s)
             return Status::Nested;
         }
         expanded += expandedSize(s, static_cast<std::size_t>(offsetOf(ref)), objectsEnd);
-        if (expanded > 4 * kMaxFileBytes) {
+        if (expanded > 4 * kMaxListFileBytes) {
             return Status::TooLarge;
         }
     }
@@ -483,7 +483,7 @@ PropertyList readPropertyList(std::string_view bytes, Root expected)
 {
     using Status = PropertyList::Status;
     PropertyList result;
-    if (bytes.size() > kMaxFileBytes) {
+    if (bytes.size() > kMaxListFileBytes) {
         result.status = Status::TooLarge;
         return result;
     }

@@ -4,7 +4,7 @@
 //
 // A settings list is one flat array of strings or one flat dictionary of
 // strings. Before libplist sees a file, its size and shape are checked: a file
-// larger than kMaxFileBytes, or one with any array or dictionary inside the
+// larger than kMaxListFileBytes, or one with any array or dictionary inside the
 // root, is unreadable as a whole (libplist would recurse once per level).
 // Within a flat root the reader is lenient: it reads XML in UTF-8 (with or
 // without a byte-order mark) or UTF-16, and the binary form; members that are
@@ -23,9 +23,11 @@
 
 namespace settings::format {
 
-// No settings file may be larger: a larger one is unreadable, and a save
-// whose file would be larger fails.
-inline constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+// No list or dictionary file may be larger, nor a text file larger than the
+// second figure (it only keeps a runaway file out of memory): a larger one is
+// unreadable, and a save whose file would be larger fails.
+inline constexpr std::size_t kMaxListFileBytes = 8u * 1024u * 1024u;
+inline constexpr std::size_t kMaxTextFileBytes = 64u * 1024u * 1024u;
 
 // True when bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).

@@ -49,9 +49,15 @@ QByteArray nameOf(const QString& path)
     return QFileInfo(path).fileName().toUtf8();
 }
 
-QString limitText()
+// Text files may be larger than lists.
+std::size_t limitOf(const QString& path)
 {
-    return QStringLiteral("larger than %1 MB").arg(format::kMaxFileBytes / (1024 * 1024));
+    return path.endsWith(QStringLiteral(".txt")) ? format::kMaxTextFileBytes : format::kMaxListFileBytes;
+}
+
+QString limitText(const QString& path)
+{
+    return QStringLiteral("larger than %1 MB").arg(limitOf(path) / (1024 * 1024));
 }
 
 // Moves a broken settings file (a link as a link) aside, replacing an older
@@ -74,14 +80,14 @@ void moveAside(const QString& path, const QString& why)
 // moved aside.
 std::optional<QByteArray> readListBytes(const QString& path)
 {
-    foundation::FileRead read = foundation::readRegularFile(path, format::kMaxFileBytes);
+    foundation::FileRead read = foundation::readRegularFile(path, static_cast<qint64>(limitOf(path)));
     switch (read.kind) {
     case foundation::FileRead::Kind::Missing:
         return std::nullopt;
     case foundation::FileRead::Kind::Regular:
         return std::move(read.bytes);
     case foundation::FileRead::Kind::TooLarge:
-        moveAside(path, limitText());
+        moveAside(path, limitText(path));
         return std::nullopt;
     case foundation::FileRead::Kind::NotRegular:
     case foundation::FileRead::Kind::Failed:
@@ -143,7 +149,7 @@ std::optional<QString> decodeTextFile(const QByteArray& bytes)
 TextSetting readTextSetting(const QString& path)
 {
     TextSetting setting;
-    foundation::FileRead read = foundation::readRegularFile(path, format::kMaxFileBytes);
+    foundation::FileRead read = foundation::readRegularFile(path, static_cast<qint64>(limitOf(path)));
     switch (read.kind) {
     case foundation::FileRead::Kind::Missing:
         return setting;
@@ -153,7 +159,7 @@ TextSetting readTextSetting(const QString& path)
         return setting;
     case foundation::FileRead::Kind::TooLarge:
         setting.present = true;
-        moveAside(path, limitText());
+        moveAside(path, limitText(path));
         return setting;
     case foundation::FileRead::Kind::NotRegular:
     case foundation::FileRead::Kind::Failed:
@@ -240,8 +246,8 @@ std::optional<QString> saveSettingsFiles(const QString& folder, const std::vecto
         return name + QStringLiteral(": ") + reason;
     };
     for (const auto& [name, bytes] : files) {
-        if (static_cast<std::size_t>(bytes.size()) > format::kMaxFileBytes) {
-            return abandon(name, limitText());
+        if (static_cast<std::size_t>(bytes.size()) > limitOf(name)) {
+            return abandon(name, limitText(name));
         }
         const QString target = dir.filePath(name);
         if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {

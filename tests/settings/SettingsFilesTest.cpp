@@ -401,6 +401,33 @@ TEST(SettingsFiles, AFullDiskChangesNoFileAndTheFailureIsTold)
     EXPECT_EQ(app.screen().contentArray.size(), 7);
 }
 
+TEST(SettingsFiles, AListTooLargeToBeReadBackIsNotSavedAndThatIsTold)
+{
+    AppHarness app;
+    app.screen().contentArray = {"TAB"};
+    app.enterBackground();
+    const QMap<QString, QByteArray> saved = contentsOf(app.documentsFolder());
+    app.enterForeground();
+
+    app.screen().contentArray.append("固定数据");
+    app.screen().fixTextArray.insert("1", QString(9 * 1024 * 1024, QChar('x')));
+    app.enterBackground();
+    EXPECT_EQ(contentsOf(app.documentsFolder()), saved);
+    EXPECT_TRUE(app.logContains("could not be saved: tcpFixTextArray.plist: larger than 8 MB"));
+    app.enterForeground();
+    ASSERT_NE(app.topAlert(), nullptr);
+    EXPECT_TRUE(app.topAlert()->message().endsWith("tcpFixTextArray.plist: larger than 8 MB"))
+        << app.topAlert()->message().toStdString();
+
+    // A long text file is no list: 9 MB of address are saved and read back.
+    app.dismissAllAlerts();
+    app.screen().fixTextArray.clear();
+    app.screen().ipStr = QString(9 * 1024 * 1024, QChar('a'));
+    app.enterBackground();
+    app.relaunch();
+    EXPECT_EQ(app.screen().ipStr->size(), 9 * 1024 * 1024);
+}
+
 TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
 {
     QTemporaryDir outside;
