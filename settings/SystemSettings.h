@@ -13,8 +13,10 @@
 //   footer_text=<one line>                        (default: app name and rights notice)
 // The environment variable SCANPAD_PASSPHRASE overrides the file's pass
 // phrase. A pass phrase that is not 15 printable ASCII characters, an empty
-// address, an unknown key or a line without '=' is reported on stderr (never
-// with the pass phrase's value) and not used: the value before it stands.
+// address, an unknown key or a line without '=' is reported on stderr and not
+// used: the value before it stands. The report names the line (or the
+// variable) and what is wrong, never any part of the line; for a pass phrase
+// it also says which one is used instead. (See ConfigText.h.)
 #pragma once
 
 #include <QString>

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "delivery/ReceiverProtocol.h"
 #include "settings/SystemSettings.h"
 
@@ -136,11 +138,86 @@ TEST_F(SystemSettingsTest, MalformedLinesAreReportedAndSkipped)
                 "help_address=\n"
                 "footer_text=two\n");
     const std::string err = reload();
-    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
-    EXPECT_NE(err.find("colour"), std::string::npos) << err;
-    EXPECT_NE(err.find("line 4"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 2: no \"key=value\""), std::string::npos) << err;
+    EXPECT_NE(err.find("line 3: the key is none of passphrase, help_address"), std::string::npos) << err;
+    EXPECT_EQ(err.find("colour"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 4: help_address is empty"), std::string::npos) << err;
     const settings::SystemSettings& s = settings::systemSettings();
     EXPECT_EQ(s.footerText, QStringLiteral("two"));  // the later line wins
     EXPECT_TRUE(s.helpAddress.startsWith(QStringLiteral("file://")));
     EXPECT_EQ(s.passPhrase, defaultPhrase);
+}
+
+TEST_F(SystemSettingsTest, NoPartOfALineIsEverEchoed)
+{
+    // Lines that hold a pass phrase (or look as if they did) with the wrong
+    // separator, a wrong key or no separator at all.
+    struct Case {
+        QByteArray line;
+        const char* what;  // expected in the report
+    };
+    const Case cases[] = {
+        {"passphrase:Zq8!mK2=vL5#xR9x", "the key is not followed by '='"},
+        {"passphrase Zq8!mK2vL5#xR9x", "the key is not followed by '='"},
+        {"PassPhrase=Zq8!mK2vL5#xR9x", "the key is not followed by '='"},
+        {"pass_phrase=Zq8!mK2vL5#xR9x", "the key is none of"},
+        {"Zq8!mK2vL5#xR9x", "no \"key=value\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        writeConfig("# settings\n" + c.line + "\nfooter_text=kept\n");
+        const std::string err = reload();
+        EXPECT_NE(err.find("line 2: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.what), std::string::npos) << err;
+        for (const char* piece : {"Zq8", "mK2", "vL5", "xR9", "pass_phrase", "PassPhrase"}) {
+            EXPECT_EQ(err.find(piece), std::string::npos) << piece << " in: " << err;
+        }
+        EXPECT_EQ(settings::systemSettings().passPhrase, defaultPhrase);
+        EXPECT_EQ(settings::systemSettings().footerText, QStringLiteral("kept"));
+    }
+}
+
+TEST_F(SystemSettingsTest, AnUnusablePassPhraseSaysWhichSourceIsIgnoredAndWhichIsUsed)
+{
+    struct Case {
+        const char* what;
+        QByteArray config;
+        std::optional<QByteArray> environment;
+        std::string report;  // the whole report, after the config file's path where it is named
+        QString used;
+    };
+    const std::string file = "config file " + path.toStdString();
+    const Case cases[] = {
+        {"the file's", "passphrase=short\n", std::nullopt,
+         file + " line 1: the pass phrase is not 15 printable ASCII characters (letters, digits, punctuation); "
+                "ignored, the built-in pass phrase is used\n",
+         defaultPhrase},
+        {"the file's, mistyped", "passphrase:Zq8!mK2=vL5#xR9x\n", std::nullopt,
+         file + " line 1: no pass phrase can be read: the line begins with \"passphrase\", but the key is not "
+                "followed by '='; ignored, the built-in pass phrase is used\n",
+         defaultPhrase},
+        {"the environment's", "", QByteArray("short"),
+         "environment variable SCANPAD_PASSPHRASE: the pass phrase is not 15 printable ASCII characters (letters, "
+         "digits, punctuation); ignored, the built-in pass phrase is used\n",
+         defaultPhrase},
+        {"the environment's, the file's stands", "\npassphrase=FromFile!FromFi\n", QByteArray("short"),
+         "environment variable SCANPAD_PASSPHRASE: the pass phrase is not 15 printable ASCII characters (letters, "
+         "digits, punctuation); ignored, the pass phrase of " + file + " line 2 is used\n",
+         QStringLiteral("FromFile!FromFi")},
+        {"an earlier line's, a later one stands", "passphrase=short\npassphrase=FromFile!FromFi\n", std::nullopt,
+         file + " line 1: the pass phrase is not 15 printable ASCII characters (letters, digits, punctuation); "
+                "ignored, the pass phrase of " + file + " line 2 is used\n",
+         QStringLiteral("FromFile!FromFi")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(c.config);
+        if (c.environment) {
+            qputenv("SCANPAD_PASSPHRASE", *c.environment);
+        } else {
+            qunsetenv("SCANPAD_PASSPHRASE");
+        }
+        EXPECT_EQ(reload(), "scanpad: " + c.report);
+        EXPECT_EQ(settings::systemSettings().passPhrase, c.used);
+    }
 }
