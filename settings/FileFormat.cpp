@@ -238,16 +238,18 @@ std::optional<std::pair<uint64_t, std::size_t>> objectCount(std::string_view s, 
 }
 
 // The bytes an object would take once read (a rough figure: strings and data
-// by their length, everything else as a small constant).
-uint64_t expandedSize(std::string_view s, std::size_t offset, std::size_t limit)
+// by their length, everything else as a small constant); nullopt when a
+// string or data object runs past the objects.
+std::optional<uint64_t> expandedSize(std::string_view s, std::size_t offset, std::size_t limit)
 {
     const unsigned type = static_cast<unsigned char>(s[offset]) >> 4;
     if (type != 0x4 && type != 0x5 && type != 0x6 && type != 0x7) {
         return 16;
     }
     const auto count = objectCount(s, offset, limit);
-    if (!count) {
-        return 16;
+    const uint64_t unit = type == 0x6 ? 2 : 1;
+    if (!count || count->first > (limit - count->second) / unit) {
+        return std::nullopt;
     }
     return 16 + count->first * (type == 0x6 ? 3 : 1);
 }
@@ -309,7 +311,11 @@ PropertyList::Status checkBinaryShape(std::string_view s)
         if (ref == top) {
             return Status::Nested;
         }
-        expanded += expandedSize(s, static_cast<std::size_t>(offsetOf(ref)), objectsEnd);
+        const std::optional<uint64_t> size = expandedSize(s, static_cast<std::size_t>(offsetOf(ref)), objectsEnd);
+        if (!size) {
+            return Status::NotAPropertyList;
+        }
+        expanded += *size;
         if (expanded > 4 * kMaxListFileBytes) {
             return Status::TooLarge;
         }

@@ -158,6 +158,8 @@ TEST(PropertyList, RefusesWhatIsNotAFlatListOfTheRightKind)
         {"binary: a reference past the objects", fx::binary({fx::array({5}, 1)}, 0, 1), Status::NotAPropertyList},
         {"binary: no trailer", "bplist00\xa0", Status::NotAPropertyList},
         {"binary: a string root", fx::binary({fx::ascii("a")}, 0, 1), Status::WrongRoot},
+        {"binary: a string longer than the file",
+         fx::binary({fx::array({1}, 1), fx::marker(0x5, 1000000) + "short"}, 0, 1), Status::NotAPropertyList},
         // One 1 MB string, the only member a hundred times over: 100 MB once read.
         {"binary: one large string shared by many members",
          fx::binary({fx::array(std::vector<uint64_t>(100, 1), 1), fx::ascii(QByteArray(1024 * 1024, 's'))}, 0, 1),
