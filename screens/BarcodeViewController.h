@@ -39,6 +39,7 @@
 #include "screens/ClickHttpTableViewDelegate.h"
 #include "screens/ClickSaveDelegate.h"
 #include "screens/MyHttpTableView.h"
+#include "screens/SettingsTableRows.h"
 
 // The computer-mode step index and fixed-data counter: one pair for the whole
 // program (not members of the main screen), zero at program start.
@@ -128,6 +129,7 @@ public:
     QString titleForHeaderInSection(ui::TableView* tableView, int section) override;
     ui::View* viewForHeaderInSection(ui::TableView* tableView, int section) override;
     double heightForRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath) override;
+    double heightForEveryRowInSection(ui::TableView* tableView, int section) override;
     void didSelectRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath) override;
     void saveMethod(uint32_t whichOne, const QString& saveData) override;
 
@@ -185,6 +187,7 @@ public:
     std::unique_ptr<ui::Switch> switchView;  // the computer-mode loop switch; kept by owner
     std::optional<QString> realUrl;
     std::optional<QString> infos;
+    settingsrows::CurrentSettingsRow currentSettingsRow;  // infos measured once per change
     ui::Size maximumLabelSize{0, 0};
     int8_t verSuc = 0;
 

@@ -84,7 +84,7 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
         break;
     }
     case 2:
-        settingsrows::addCurrentSettingsLabel(cell, infos, maximumLabelSize);
+        currentSettingsRow.addLabel(cell, infos, maximumLabelSize);
         break;
     case 3:
         settingsrows::fillFooterRow(cell, row);
@@ -98,9 +98,14 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
 double BarcodeViewController::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return settingsrows::currentSettingsRowHeight(infos, maximumLabelSize);
+        return currentSettingsRow.rowHeight(infos, maximumLabelSize);
     }
     return kRowHeight;
+}
+
+double BarcodeViewController::heightForEveryRowInSection(ui::TableView* /*tableView*/, int section)
+{
+    return section == 2 ? -1 : kRowHeight;
 }
 
 void BarcodeViewController::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)

@@ -119,8 +119,8 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
         }
         break;
     case 2:
-        settingsrows::addCurrentSettingsLabel(cell, info_, maximumLabelSize_);
-        foundation::log("info = %s", info_ ? info_->toUtf8().constData() : "(null)");
+        currentSettingsRow_.addLabel(cell, info_, maximumLabelSize_);
+        foundation::log("info = %s", info_ ? settingsrows::forLog(*info_).toUtf8().constData() : "(null)");
         break;
     case 3:
         settingsrows::fillFooterRow(cell, row);
@@ -134,9 +134,14 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
 double MyHttpTableView::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return settingsrows::currentSettingsRowHeight(info_, maximumLabelSize_);
+        return currentSettingsRow_.rowHeight(info_, maximumLabelSize_);
     }
     return kRowHeight;
+}
+
+double MyHttpTableView::heightForEveryRowInSection(ui::TableView* /*tableView*/, int section)
+{
+    return section == 2 ? -1 : kRowHeight;
 }
 
 void MyHttpTableView::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)

@@ -15,6 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "screens/ClickHttpTableViewDelegate.h"
+#include "screens/SettingsTableRows.h"
 
 class MyHttpTableView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     QString titleForHeaderInSection(ui::TableView* tableView, int section) override;
     ui::View* viewForHeaderInSection(ui::TableView* tableView, int section) override;
     double heightForRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath) override;
+    double heightForEveryRowInSection(ui::TableView* tableView, int section) override;
     void didSelectRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath) override;
 
     // Control actions.
@@ -82,4 +84,5 @@ private:
     std::unique_ptr<ui::Switch> switchView_;
     std::unique_ptr<ui::Switch> switchWeb_;
     ui::Size maximumLabelSize_{290, 460};
+    settingsrows::CurrentSettingsRow currentSettingsRow_;  // info_ measured once per change
 };

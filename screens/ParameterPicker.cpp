@@ -18,7 +18,12 @@ constexpr int kFlexibleHeight = 16;
 // its fixed texts are in step this is the number of stored fixed texts.
 uint32_t fixedEntriesIn(const QStringList& list)
 {
-    return static_cast<uint32_t>(list.count(QStringLiteral("固定数据")));
+    const QString fixed = QStringLiteral("固定数据");
+    uint32_t count = 0;
+    for (const QString& entry : list) {
+        count += entry == fixed;  // equality looks at the length first
+    }
+    return count;
 }
 
 }  // namespace
@@ -71,10 +76,13 @@ void BarcodeViewController::pickerDone()
             return;
         }
         const QString name = tcpArray.at(static_cast<qsizetype>(currRow));
-        const uint32_t fixedBefore = fixedEntriesIn(contentArray);
+        const bool fixed = name == QStringLiteral("固定数据");
+        // (only a fixed-data parameter needs the count: other adds cost the
+        // same whatever the list's length)
+        const uint32_t fixedBefore = fixed ? fixedEntriesIn(contentArray) : 0;
         contentArray.append(name);
         ++computerListGeneration;
-        if (name == QStringLiteral("固定数据")) {
+        if (fixed) {
             fixCount = static_cast<int32_t>(fixedBefore);
             showAlertView(1);
         }
@@ -93,10 +101,11 @@ void BarcodeViewController::pickerDone()
             return;
         }
         const QString name = offer.at(static_cast<qsizetype>(currRow));
-        const uint32_t fixedBefore = fixedEntriesIn(httpTView->contentArray());
+        const bool fixed = name == QStringLiteral("固定数据");
+        const uint32_t fixedBefore = fixed ? fixedEntriesIn(httpTView->contentArray()) : 0;
         httpTView->contentArray().append(name);
         ++webListGeneration;
-        if (name == QStringLiteral("固定数据")) {
+        if (fixed) {
             httpTView->setFixCount(fixedBefore);
             showAlertView(1);
         }

@@ -16,27 +16,58 @@ ui::TableViewCell* newGrayCell()
     return cell;
 }
 
-double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box)
+namespace {
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
 {
-    if (!text) {
-        return 0;
+    if (!a || !b) {
+        return !a && !b;
     }
-    return ui::measureTextHeight(*text, 16, box.width, box.height);
+    if (a->size() != b->size()) {
+        return false;
+    }
+    // The same stored characters (a text handed on unchanged) need no look.
+    return a->constData() == b->constData() || *a == *b;
 }
 
-double currentSettingsRowHeight(const std::optional<QString>& text, ui::Size box)
+}  // namespace
+
+double CurrentSettingsRow::textHeight(const std::optional<QString>& text, ui::Size box)
 {
-    return std::max(currentSettingsTextHeight(text, box) + 16, kRowHeight);
+    if (!measured_ || !(box == box_) || !sameText(text, text_)) {
+        text_ = text;
+        box_ = box;
+        height_ = text ? ui::measureTextHeight(*text, 16, box.width, box.height) : 0;
+        measured_ = true;
+    }
+    return height_;
 }
 
-void addCurrentSettingsLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box)
+double CurrentSettingsRow::rowHeight(const std::optional<QString>& text, ui::Size box)
 {
-    auto* label = new ui::Label({15, 2, 290, currentSettingsTextHeight(text, box)});
+    return std::max(textHeight(text, box) + 16, kRowHeight);
+}
+
+void CurrentSettingsRow::addLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box)
+{
+    auto* label = new ui::Label({15, 2, 290, textHeight(text, box)});
     label->setFontSize(16);
     label->setBackgroundColor(ui::Color::clear());
     label->setNumberOfLines(0);
     label->setText(text ? *text : QString());
     cell->addSubview(label);
+}
+
+QString forLog(const QString& text, int most)
+{
+    if (text.size() <= most) {
+        return text;
+    }
+    qsizetype cut = most;
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.first(cut) + QStringLiteral("… (%1 characters)").arg(text.size());
 }
 
 void fillFooterRow(ui::TableViewCell* cell, int row)

@@ -19,13 +19,29 @@ constexpr double kRowHeight = 35;
 // A new cell of the default style without selection highlight, gray.
 ui::TableViewCell* newGrayCell();
 
-// The height of the current-settings text in the system font of size 16,
-// word-wrapped within box (at most box.height); 0 when there is no text.
-double currentSettingsTextHeight(const std::optional<QString>& text, ui::Size box);
-// Its row: the larger of that height + 16 and the plain row height.
-double currentSettingsRowHeight(const std::optional<QString>& text, ui::Size box);
-// The row's label at (15, 2, 290, h): size 16, transparent, any number of lines.
-void addCurrentSettingsLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box);
+// The current-settings row. Its text (a whole data line or web address, of
+// any length) is measured once for each text: the height is kept until the
+// text or the box changes, so a reload measures nothing again.
+class CurrentSettingsRow {
+public:
+    // The text's height in the system font of size 16, word-wrapped within
+    // box (at most box.height); 0 when there is no text.
+    double textHeight(const std::optional<QString>& text, ui::Size box);
+    // The row: the larger of that height + 16 and the plain row height.
+    double rowHeight(const std::optional<QString>& text, ui::Size box);
+    // The row's label at (15, 2, 290, h): size 16, transparent, any number of lines.
+    void addLabel(ui::TableViewCell* cell, const std::optional<QString>& text, ui::Size box);
+
+private:
+    std::optional<QString> text_;
+    ui::Size box_;
+    double height_ = 0;
+    bool measured_ = false;
+};
+
+// At most the first `most` characters of a text for a log line; a longer
+// text ends in its length.
+QString forLog(const QString& text, int most = 200);
 
 // Row 0 of the last section shows the footer text on a see-through row;
 // row 1 is an empty see-through row.

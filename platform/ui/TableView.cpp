@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/ui/LayerPrivate.h"
 
@@ -115,20 +116,61 @@ struct TableView::Impl {
         View* headerView = nullptr;   // from the delegate
         View* headerSlot = nullptr;   // ours: holds the header view, which keeps its own frame
         View* titleView = nullptr;    // ours, when a title shows
-        Rect headerRect;
-        std::vector<TableViewCell*> cells;
-        std::vector<Rect> rowRects;
+        Rect headerRect;              // in content coordinates
+        int rows = 0;
+        double firstRowY = 0;         // content y of the first row's top
+        double rowHeight = -1;        // every row's height, or negative: see rowTops
+        std::vector<double> rowTops;  // each row's top from firstRowY, then the end
+
+        double rowsHeight() const { return rowHeight >= 0 ? rowHeight * rows : rowTops.back(); }
+        double rowTop(int r) const { return firstRowY + (rowHeight >= 0 ? rowHeight * r : rowTops[size_t(r)]); }
+        double heightOfRow(int r) const
+        {
+            return rowHeight >= 0 ? rowHeight : rowTops[size_t(r) + 1] - rowTops[size_t(r)];
+        }
+        // The first row whose bottom lies below content y (rows when none).
+        int firstRowEndingBelow(double y) const
+        {
+            const double within = y - firstRowY;
+            if (rowHeight >= 0) {
+                if (rowHeight <= 0) {
+                    return rows;
+                }
+                const double r = std::floor(within / rowHeight);
+                if (r < 0) {
+                    return 0;
+                }
+                return r >= rows ? rows : int(r);
+            }
+            // rowTops[i + 1] is row i's bottom.
+            auto it = std::upper_bound(rowTops.begin() + 1, rowTops.end(), within);
+            return int(it - (rowTops.begin() + 1));
+        }
     };
 
     TableViewStyle style = TableViewStyle::Grouped;
     TableViewDataSource* dataSource = nullptr;
     TableViewDelegate* delegate = nullptr;
-    TableContent* content = nullptr;  // moved up by the scroll offset
+    TableContent* content = nullptr;  // the visible area; rows are placed in it by the offset
     double offset = 0;
     std::vector<Section> sections;
+    std::map<std::pair<int, int>, TableViewCell*> cells;  // the rows in view (and a pressed one)
     double contentHeight = 0;
     bool loaded = false;
     bool reloading = false;
+    bool layingOut = false;
+
+    bool grouped() const { return style == TableViewStyle::Grouped; }
+    double rowX() const { return grouped() ? kGroupInset : 0; }
+    double rowWidth(double tableWidth) const
+    {
+        return std::max(0.0, grouped() ? tableWidth - 2 * kGroupInset : tableWidth);
+    }
+    bool validRow(IndexPath p) const
+    {
+        return p.section >= 0 && p.section < int(sections.size()) && p.row >= 0 &&
+               p.row < sections[size_t(p.section)].rows;
+    }
 };
 
 // ---- TableViewCell
@@ -265,6 +307,7 @@ void TableViewCell::mousePressEvent(QMouseEvent* event)
     event->accept();
     pressY_ = lastDragY_ = event->globalPosition().y();
     dragging_ = false;
+    pressed_ = true;
     setHighlighted(true);
 }
 
@@ -291,10 +334,20 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     const bool wasDrag = dragging_;
     dragging_ = false;
+    pressed_ = false;
     setHighlighted(false);
-    if (!wasDrag && table_ && rect().contains(event->position().toPoint())) {
-        // The delegate may reload the table, which throws this cell away.
-        table_->selectRowByUser(indexPath_);
+    TableView* table = table_;
+    if (!table) {
+        return;
+    }
+    if (!wasDrag && rect().contains(event->position().toPoint())) {
+        // The delegate may reload the table, which throws this cell away
+        // (later: input is being handled).
+        if (table->d_->delegate) {
+            table->d_->delegate->didSelectRowAtIndexPath(table, indexPath_);
+        }
+    } else {
+        table->cellReleased();  // dragged out of view: thrown away now
     }
 }
 
@@ -308,11 +361,17 @@ TableView::TableView(Rect frame, TableViewStyle style) : View(frame), d_(new Imp
     setBackgroundColor(style == TableViewStyle::Grouped ? Color{0.773, 0.800, 0.831, 1} : Color::white());
     d_->content = new TableContent(this);
     d_->content->setFrame({0, 0, frame.width, frame.height});
+    // The rows in view reach out of it at the top and bottom: cut there, as
+    // the table's frame cuts them (no growing to show them in full).
+    d_->content->setClipsToBounds(true);
     addSubview(d_->content);
 }
 
 TableView::~TableView()
 {
+    for (auto& [path, cell] : d_->cells) {
+        cell->table_ = nullptr;
+    }
     delete d_;
     d_ = nullptr;
 }
@@ -335,21 +394,23 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString&)
 
 void TableView::reloadData()
 {
-    if (d_->reloading) {
+    if (d_->reloading || d_->layingOut) {
         return;  // a data source that reloads while it is being asked
     }
     d_->reloading = true;
     d_->loaded = true;
     std::vector<Impl::Section> old = std::move(d_->sections);
     d_->sections.clear();
+    std::map<std::pair<int, int>, TableViewCell*> oldCells = std::move(d_->cells);
+    d_->cells.clear();
 
-    const bool grouped = d_->style == TableViewStyle::Grouped;
+    const bool grouped = d_->grouped();
     const double width = frame().width;
-    const double rowX = grouped ? kGroupInset : 0;
-    const double rowWidth = std::max(0.0, grouped ? width - 2 * kGroupInset : width);
     TableViewDataSource* ds = d_->dataSource;
     TableViewDelegate* dg = d_->delegate;
 
+    // The sections' geometry: headers, row counts and heights (a section of
+    // rows of one height is not walked row by row).
     const int sectionCount = ds ? std::max(0, ds->numberOfSectionsInTableView(this)) : 0;
     double y = 0;
     for (int s = 0; s < sectionCount; ++s) {
@@ -364,27 +425,22 @@ void TableView::reloadData()
             section.headerRect = {0, y, width, h};
         }
         y += section.headerRect.height;
-
-        const int rows = std::max(0, ds->numberOfRowsInSection(this, s));
-        for (int r = 0; r < rows; ++r) {
-            const IndexPath path{s, r};
-            double h = dg ? dg->heightForRowAtIndexPath(this, path) : kDefaultRowHeight;
-            if (!(h >= 0)) {
-                h = kDefaultRowHeight;
+        section.firstRowY = y;
+        section.rows = std::max(0, ds->numberOfRowsInSection(this, s));
+        const double every = dg ? dg->heightForEveryRowInSection(this, s) : kDefaultRowHeight;
+        if (every >= 0) {
+            section.rowHeight = every;
+        } else {
+            section.rowTops.reserve(size_t(section.rows) + 1);
+            double top = 0;
+            for (int r = 0; r < section.rows; ++r) {
+                section.rowTops.push_back(top);
+                double h = dg->heightForRowAtIndexPath(this, {s, r});
+                top += h >= 0 ? h : kDefaultRowHeight;
             }
-            TableViewCell* cell = ds->cellForRowAtIndexPath(this, path);
-            if (!cell) {
-                cell = new TableViewCell(0, QString());
-            }
-            cell->table_ = this;
-            cell->indexPath_ = path;
-            cell->grouped_ = grouped;
-            cell->firstInGroup_ = r == 0;
-            cell->lastInGroup_ = r == rows - 1;
-            section.cells.push_back(cell);
-            section.rowRects.push_back({rowX, y, rowWidth, h});
-            y += h;
+            section.rowTops.push_back(top);
         }
+        y += section.rowsHeight();
         if (grouped) {
             y += kSectionGap;
         }
@@ -392,8 +448,6 @@ void TableView::reloadData()
     }
     d_->contentHeight = y + (grouped && sectionCount > 0 ? kSectionGap : 0);
 
-    // Put the new rows and headers in, then throw the old ones away (views the
-    // data source handed out again stay).
     for (auto& section : d_->sections) {
         if (section.headerView) {
             section.headerSlot = new View(section.headerRect);
@@ -403,40 +457,122 @@ void TableView::reloadData()
             section.titleView = new HeaderTitle(section.headerRect, section.title);
             d_->content->addSubview(section.titleView);
         }
-        for (size_t i = 0; i < section.cells.size(); ++i) {
-            d_->content->addSubview(section.cells[i]);
-            section.cells[i]->setFrame(section.rowRects[i]);
-            section.cells[i]->update();
-        }
     }
+    // The new rows in view (the offset kept, within the new height), then
+    // the old rows and headers thrown away (views handed out again stay).
+    d_->offset = std::round(std::clamp(d_->offset, 0.0, std::max(0.0, d_->contentHeight - frame().height)));
+    layoutRows();
     auto stillShown = [this](View* v) {
         for (const auto& section : d_->sections) {
             if (section.headerView == v) {
                 return true;
             }
-            if (std::find(section.cells.begin(), section.cells.end(), v) != section.cells.end()) {
+        }
+        for (const auto& [path, cell] : d_->cells) {
+            if (cell == v) {
                 return true;
             }
         }
         return false;
     };
     for (auto& section : old) {
-        if (section.headerView && stillShown(section.headerView)) {
-            // Handed out again: it has moved to its new slot already.
-        } else if (section.headerView) {
+        if (section.headerView && !stillShown(section.headerView)) {
             detail::disposeView(section.headerView);
         }
         detail::disposeView(section.headerSlot);
         detail::disposeView(section.titleView);
-        for (TableViewCell* cell : section.cells) {
-            if (!stillShown(cell)) {
-                cell->table_ = nullptr;
-                detail::disposeView(cell);
+    }
+    for (auto& [path, cell] : oldCells) {
+        if (!stillShown(cell)) {
+            cell->table_ = nullptr;
+            detail::disposeView(cell);
+        }
+    }
+    d_->reloading = false;
+}
+
+void TableView::layoutRows()
+{
+    if (d_->layingOut || !d_->loaded) {
+        return;
+    }
+    d_->layingOut = true;
+    const double top = d_->offset;
+    const double bottom = top + frame().height;
+    const double width = frame().width;
+    const double rowX = d_->rowX();
+    const double rowWidth = d_->rowWidth(width);
+
+    // Which rows lie (partly) in view.
+    std::vector<std::pair<int, int>> wanted;
+    for (int s = 0; s < int(d_->sections.size()); ++s) {
+        const Impl::Section& section = d_->sections[size_t(s)];
+        for (int r = section.firstRowEndingBelow(top); r < section.rows; ++r) {
+            if (section.rowTop(r) >= bottom) {
+                break;
+            }
+            if (section.heightOfRow(r) > 0) {
+                wanted.emplace_back(s, r);
             }
         }
     }
-    setContentOffsetY(contentOffsetY());  // sizes the content, clamps to the new height
-    d_->reloading = false;
+    // Rows that left the view go, unless a finger is still on one.
+    for (auto it = d_->cells.begin(); it != d_->cells.end();) {
+        const bool inView = std::binary_search(wanted.begin(), wanted.end(), it->first);
+        if (!inView && !it->second->pressed_) {
+            it->second->table_ = nullptr;
+            detail::disposeView(it->second);
+            it = d_->cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Rows that came into view are built.
+    TableViewDataSource* ds = d_->dataSource;
+    for (const auto& key : wanted) {
+        if (d_->cells.count(key) || !ds) {
+            continue;
+        }
+        const IndexPath path{key.first, key.second};
+        TableViewCell* cell = ds->cellForRowAtIndexPath(this, path);
+        if (!cell) {
+            cell = new TableViewCell(0, QString());
+        }
+        cell->table_ = this;
+        cell->indexPath_ = path;
+        cell->grouped_ = d_->grouped();
+        cell->firstInGroup_ = key.second == 0;
+        cell->lastInGroup_ = key.second == d_->sections[size_t(key.first)].rows - 1;
+        d_->cells[key] = cell;
+        d_->content->addSubview(cell);
+        cell->update();
+    }
+    // Everything in place for the offset.
+    for (auto& [key, cell] : d_->cells) {
+        const Impl::Section& section = d_->sections[size_t(key.first)];
+        cell->setFrame({rowX, section.rowTop(key.second) - top, rowWidth, section.heightOfRow(key.second)});
+    }
+    for (Impl::Section& section : d_->sections) {
+        View* header = section.headerSlot ? section.headerSlot : section.titleView;
+        if (!header) {
+            continue;
+        }
+        const Rect r = section.headerRect;
+        // Room above for what a header view holds above its top (the resend
+        // button reaches 5 points above its header).
+        const bool inView = r.y + r.height > top - 40 && r.y < bottom + 40;
+        header->setHidden(!inView);
+        if (inView) {
+            header->setFrame({r.x, r.y - top, width, r.height});
+        }
+    }
+    d_->content->setFrame({0, 0, width, frame().height});
+    d_->layingOut = false;
+}
+
+void TableView::cellReleased()
+{
+    layoutRows();
 }
 
 int TableView::numberOfSections() const
@@ -452,7 +588,7 @@ int TableView::numberOfRowsInSection(int section) const
     if (section < 0 || section >= numberOfSections()) {
         return 0;
     }
-    return int(d_->sections[size_t(section)].cells.size());
+    return d_->sections[size_t(section)].rows;
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(IndexPath indexPath) const
@@ -460,7 +596,30 @@ TableViewCell* TableView::cellForRowAtIndexPath(IndexPath indexPath) const
     if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section)) {
         return nullptr;
     }
-    return d_->sections[size_t(indexPath.section)].cells[size_t(indexPath.row)];
+    auto it = d_->cells.find({indexPath.section, indexPath.row});
+    if (it == d_->cells.end()) {
+        return nullptr;
+    }
+    // (a pressed row dragged out of view keeps its cell until let go)
+    const Rect r = rectForRowAtIndexPath(indexPath);
+    const bool inView = r.y < d_->offset + frame().height && r.y + r.height > d_->offset;
+    return inView ? it->second : nullptr;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    numberOfSections();
+    std::vector<IndexPath> out;
+    const double top = d_->offset;
+    const double bottom = top + frame().height;
+    for (const auto& [key, cell] : d_->cells) {
+        const Impl::Section& section = d_->sections[size_t(key.first)];
+        const double y = section.rowTop(key.second);
+        if (y < bottom && y + section.heightOfRow(key.second) > top) {
+            out.push_back({key.first, key.second});
+        }
+    }
+    return out;
 }
 
 View* TableView::headerViewForSection(int section) const
@@ -484,20 +643,30 @@ Rect TableView::rectForRowAtIndexPath(IndexPath indexPath) const
     if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section)) {
         return {};
     }
-    return d_->sections[size_t(indexPath.section)].rowRects[size_t(indexPath.row)];
+    const Impl::Section& section = d_->sections[size_t(indexPath.section)];
+    return {d_->rowX(), section.rowTop(indexPath.row), d_->rowWidth(frame().width), section.heightOfRow(indexPath.row)};
+}
+
+double TableView::contentHeight() const
+{
+    numberOfSections();
+    return d_->contentHeight;
 }
 
 void TableView::selectRowByUser(IndexPath indexPath)
 {
-    if (!cellForRowAtIndexPath(indexPath) || !d_->delegate) {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section) || !d_->delegate) {
         return;
+    }
+    if (!cellForRowAtIndexPath(indexPath)) {
+        scrollToRow(indexPath);  // a finger reaches only rows in view
     }
     d_->delegate->didSelectRowAtIndexPath(this, indexPath);
 }
 
 void TableView::scrollToRow(IndexPath indexPath)
 {
-    if (!cellForRowAtIndexPath(indexPath)) {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section)) {
         return;
     }
     const Rect r = rectForRowAtIndexPath(indexPath);
@@ -516,10 +685,9 @@ double TableView::contentOffsetY() const
 
 void TableView::setContentOffsetY(double y)
 {
-    const double h = frame().height;
-    const double most = std::max(0.0, d_->contentHeight - h);
+    const double most = std::max(0.0, d_->contentHeight - frame().height);
     d_->offset = std::round(std::clamp(y, 0.0, most));
-    d_->content->setFrame({0, -d_->offset, frame().width, std::max(d_->contentHeight, h)});
+    layoutRows();
 }
 
 void TableView::wheelEvent(QWheelEvent* event)
@@ -541,25 +709,12 @@ void TableView::paintEvent(QPaintEvent* event)
 void TableView::sizeDidChange()
 {
     if (d_->loaded) {
-        // Row widths follow the table's width.
-        const bool grouped = d_->style == TableViewStyle::Grouped;
-        const double w = frame().width;
-        const double rowWidth = std::max(0.0, grouped ? w - 2 * kGroupInset : w);
         for (auto& section : d_->sections) {
-            section.headerRect.width = w;
-            if (section.headerSlot) {
-                section.headerSlot->setFrame(section.headerRect);
-            }
-            if (section.titleView) {
-                section.titleView->setFrame(section.headerRect);
-            }
-            for (size_t i = 0; i < section.cells.size(); ++i) {
-                section.rowRects[i].width = rowWidth;
-                section.cells[i]->setFrame(section.rowRects[i]);
-            }
+            section.headerRect.width = frame().width;
         }
     }
-    setContentOffsetY(contentOffsetY());
+    setContentOffsetY(contentOffsetY());  // clamps, and places the rows for the new size
+    d_->content->setFrame({0, 0, frame().width, frame().height});
 }
 
 void TableView::showEvent(QShowEvent* event)

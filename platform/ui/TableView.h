@@ -1,6 +1,9 @@
 // A grouped table view: sections of rows built by a data source, shown in a
 // scrolling area. The table keeps no content of its own: reloadData asks the
-// data source and the delegate anew and rebuilds every row and header view.
+// data source and the delegate anew and rebuilds the rows in view and every
+// header view. Only rows in view exist as cells: scrolling builds the rows
+// that come into view and throws away those that leave it, so a table of any
+// length costs about as much as the rows it shows.
 #pragma once
 
 #include <QString>
@@ -58,6 +61,7 @@ private:
     bool lastInGroup_ = true;
     bool grouped_ = true;
     bool highlighted_ = false;
+    bool pressed_ = false;  // kept by the table while the finger is down, also out of view
     Color textColorBeforeHighlight_ = Color::black();
     double pressY_ = 0;
     double lastDragY_ = 0;
@@ -83,6 +87,10 @@ public:
     virtual View* viewForHeaderInSection(TableView* tableView, int section) = 0;
     virtual double heightForRowAtIndexPath(TableView* tableView, IndexPath indexPath) = 0;
     virtual void didSelectRowAtIndexPath(TableView* tableView, IndexPath indexPath) = 0;
+    // A section whose rows all have one height may give it here: the table
+    // then asks for none of its rows' heights. Negative (the default): the
+    // table asks heightForRowAtIndexPath for each row of the section.
+    virtual double heightForEveryRowInSection(TableView* /*tableView*/, int /*section*/) { return -1; }
 };
 
 enum class TableViewStyle { Plain, Grouped };
@@ -101,11 +109,15 @@ public:
     // What is on screen now (after the last reload); for the screens and tests.
     int numberOfSections() const;
     int numberOfRowsInSection(int section) const;
-    TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;  // null when absent
+    // The cell of a row in view; null for a row out of view or absent.
+    TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;          // in order
     View* headerViewForSection(int section) const;                    // null when a title shows
     QString headerTitleForSection(int section) const;
     Rect rectForRowAtIndexPath(IndexPath indexPath) const;            // in content coordinates
-    // A user's tap on a row: the delegate hears didSelectRowAtIndexPath.
+    double contentHeight() const;
+    // A user's tap on a row (scrolled into view first, as the user would):
+    // the delegate hears didSelectRowAtIndexPath.
     void selectRowByUser(IndexPath indexPath);
     void scrollToRow(IndexPath indexPath);
     double contentOffsetY() const;      // how far the content is scrolled
@@ -121,6 +133,8 @@ private:
     friend class TableViewCell;
     struct Impl;
     Impl* d_;
+    void layoutRows();           // builds and places the rows in view, throws away the others
+    void cellReleased();         // a pressed cell was let go: it may be out of view now
 };
 
 }  // namespace ui

@@ -18,6 +18,8 @@ public:
     std::vector<int> rows = {2, 1};
     std::vector<QString> titles = {"目标地址", ""};
     std::map<int, double> heights;          // by section; 44 otherwise
+    std::map<int, double> every;            // sections that say all their rows are this high
+    int heightCalls = 0;
     int headerViewSection = -1;             // this section gets a header view
     double headerViewHeight = 40;
     ui::Switch* keptSwitch = nullptr;       // put into cell (0, 0) on every build
@@ -45,8 +47,14 @@ public:
         }
         return new ui::View({0, 0, 320, headerViewHeight});
     }
+    double heightForEveryRowInSection(ui::TableView*, int section) override
+    {
+        auto it = every.find(section);
+        return it == every.end() ? -1 : it->second;
+    }
     double heightForRowAtIndexPath(ui::TableView*, ui::IndexPath p) override
     {
+        ++heightCalls;
         auto it = heights.find(p.section);
         return it == heights.end() ? 44 : it->second;
     }
@@ -229,13 +237,14 @@ TEST(TableView, PressedRowHighlightsItsTextAndRestsAfterwards)
     int paints = 0;
     struct Counter : QObject {
         int* count;
-        explicit Counter(int* c) : count(c) {}
-        bool eventFilter(QObject*, QEvent* e) override
+        QObject* cell;
+        Counter(int* c, QObject* watched) : count(c), cell(watched) {}
+        bool eventFilter(QObject* o, QEvent* e) override
         {
-            *count += e->type() == QEvent::Paint;
+            *count += e->type() == QEvent::Paint && (o == cell || o->parent() == cell);
             return false;
         }
-    } counter(&paints);
+    } counter(&paints, cell);
     testsupport::pumpFor(100);
     QCoreApplication::instance()->installEventFilter(&counter);
     cell->repaint();
@@ -244,4 +253,100 @@ TEST(TableView, PressedRowHighlightsItsTextAndRestsAfterwards)
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_GT(once, 0);
     EXPECT_EQ(paints, once);
+}
+
+TEST(TableView, LongTablesBuildOnlyTheRowsInView)
+{
+    Model model;
+    model.rows = {100000, 3};
+    model.titles = {"", "尾"};
+    model.every = {{0, 35}};  // section 1's rows are asked one by one (44 each)
+    auto keptSwitch = std::make_unique<ui::Switch>(ui::Rect{200, 8, 79, 27});
+    keptSwitch->setKeptByOwner(true);
+    model.keptSwitch = keptSwitch.get();
+    ui::TableView table({0, 0, 320, 460}, ui::TableViewStyle::Grouped);
+    table.setDataSource(&model);
+    table.setDelegate(&model);
+    table.reloadData();
+
+    EXPECT_EQ(model.heightCalls, 3);  // section 1 only
+    EXPECT_EQ(table.numberOfRowsInSection(0), 100000);
+    const double end1 = 10 + 100000 * 35 + 10 + 44 + 3 * 44 + 10;
+    EXPECT_EQ(table.contentHeight(), end1 + 10);
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 99999}), (ui::Rect{10, 10 + 99999 * 35, 300, 35}));
+    EXPECT_EQ(table.rectForRowAtIndexPath({1, 2}).y, 10 + 100000 * 35 + 10 + 44 + 2 * 44);
+
+    // The rows in view: rows 0 to 12 (row 13 starts at 465, below the frame).
+    auto visible = table.indexPathsForVisibleRows();
+    ASSERT_EQ(visible.size(), 13u);
+    EXPECT_EQ(visible.front(), (ui::IndexPath{0, 0}));
+    EXPECT_EQ(visible.back(), (ui::IndexPath{0, 12}));
+    EXPECT_EQ(model.cellCalls, 13);
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 13}), nullptr);
+    QPointer<ui::TableViewCell> first = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(keptSwitch->superview(), first.data());
+
+    // Scrolling builds the rows that come into view and drops those that leave.
+    table.setContentOffsetY(35 * 50000);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(keptSwitch->superview(), nullptr);  // out with its row, kept
+    visible = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_EQ(visible.front(), (ui::IndexPath{0, 49999}));  // its lower 25 points show
+    EXPECT_LE(model.cellCalls, 13 + 15);
+    ui::TableViewCell* middle = table.cellForRowAtIndexPath({0, 50000});
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->textLabel()->text(), "0-50000");
+    EXPECT_EQ(middle->geometry().top(), 10);  // placed by the offset
+
+    // The end: the last rows and the second section, in place.
+    table.scrollToRow({1, 2});
+    ui::TableViewCell* last = table.cellForRowAtIndexPath({1, 2});
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->geometry().bottom() + 1, 460);
+    EXPECT_NE(table.cellForRowAtIndexPath({0, 99999}), nullptr);
+    EXPECT_EQ(table.contentOffsetY(), end1 - 10 - 460);
+
+    // Back to the top: the switch is in row 0's new cell again.
+    table.setContentOffsetY(0);
+    EXPECT_EQ(keptSwitch->superview(), table.cellForRowAtIndexPath({0, 0}));
+    // A reload keeps the offset and builds only the rows in view again.
+    table.setContentOffsetY(35 * 1000);
+    const int before = model.cellCalls;
+    table.reloadData();
+    EXPECT_EQ(table.contentOffsetY(), 35 * 1000);
+    EXPECT_LE(model.cellCalls - before, 14);
+    EXPECT_NE(table.cellForRowAtIndexPath({0, 1000}), nullptr);
+}
+
+TEST(TableView, DraggingThePressedRowOutOfViewScrollsOnAndTapsNothing)
+{
+    Model model;
+    model.rows = {1000};
+    model.titles = {""};
+    model.every = {{0, 44}};
+    auto window = platformtest::shownWindow();
+    auto* table = new ui::TableView({0, 20, 320, 460}, ui::TableViewStyle::Grouped);
+    table->setDataSource(&model);
+    table->setDelegate(&model);
+    window->addSubview(table);
+    table->reloadData();
+
+    QPointer<ui::TableViewCell> pressed = table->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(pressed);
+    const QPoint start(100, 20 + 10 + 44 + 22);
+    platformtest::pressAt(window.get(), start);
+    // Upwards in steps, far beyond the screen: row 1 leaves the view long before.
+    for (int step = 1; step <= 40; ++step) {
+        QTest::mouseMove(window->windowHandle(), start - QPoint(0, step * 10));
+    }
+    EXPECT_GT(table->contentOffsetY(), 300);
+    EXPECT_TRUE(pressed);  // kept while the finger is down
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), nullptr);  // not among the rows in view
+    platformtest::releaseAt(window.get(), start - QPoint(0, 400));
+    testsupport::pumpUntil([&] { return pressed.isNull(); }, 1000);
+    EXPECT_FALSE(pressed);  // let go out of view: thrown away
+    EXPECT_TRUE(model.selected.empty());
+    EXPECT_LE(table->indexPathsForVisibleRows().size(), 12u);
 }

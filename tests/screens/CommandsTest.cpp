@@ -83,7 +83,7 @@ TEST(Clear, ComputerModeEmptiesItsSetAndClosesTheConnectionQuietly)
     EXPECT_FALSE(s.infos);
     EXPECT_EQ(s.repeat, 0);
     EXPECT_EQ(whichStep, 0);
-    ui::TableViewCell* loop = s.linkTView->cellForRowAtIndexPath({1, 0});
+    ui::TableViewCell* loop = cellInView(s.linkTView, {1, 0});
     EXPECT_EQ(switchIn(loop), s.switchView.get());
     EXPECT_FALSE(s.switchView->isOn());
     EXPECT_FALSE(s.switchView->isEnabled());
@@ -139,5 +139,5 @@ TEST(Clear, WebModeWithoutABaseAddressLeavesNoCurrentSettings)
     app.screen().setAgain();
     EXPECT_FALSE(app.web().info());
     app.web().httpTableView()->reloadData();
-    EXPECT_EQ(addedLabelText(app.web().httpTableView()->cellForRowAtIndexPath({2, 0})), QString());
+    EXPECT_EQ(addedLabelText(cellInView(app.web().httpTableView(), {2, 0})), QString());
 }

@@ -78,7 +78,7 @@ TEST(ParameterPicker, ComputerModeAppendsWithoutAnAddressAndTheTableShowsIt)
     EXPECT_EQ(s.contentArray, QStringList({"TAB", "TAB", "拍摄条码"}));
     EXPECT_EQ(s.pickerView->frame(), (ui::Rect{0, 460, 320, 460}));
     EXPECT_EQ(s.linkTView->numberOfRowsInSection(1), 4);
-    EXPECT_EQ(s.linkTView->cellForRowAtIndexPath({1, 2})->textLabel()->text(), "拍摄条码");
+    EXPECT_EQ(cellInView(s.linkTView, {1, 2})->textLabel()->text(), "拍摄条码");
     EXPECT_TRUE(app.logContains("----TCP-------pickerDone-----"));
     EXPECT_TRUE(app.logContains("--------TAB"));
 }
@@ -184,7 +184,7 @@ TEST(ParameterPicker, LoopSwitchesAreUsableOnlyWithACameraOrManualParameter)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    auto computerSwitch = [&] { return switchIn(s.linkTView->cellForRowAtIndexPath({1, int(s.contentArray.size())})); };
+    auto computerSwitch = [&] { return switchIn(cellInView(s.linkTView, {1, int(s.contentArray.size())})); };
     ASSERT_EQ(computerSwitch(), s.switchView.get());
     EXPECT_FALSE(s.switchView->isEnabled());
     app.addFixedParameter("x");
@@ -198,7 +198,7 @@ TEST(ParameterPicker, LoopSwitchesAreUsableOnlyWithACameraOrManualParameter)
     app.chooseWebMode();
     s.saveMethod(3, QStringLiteral("https://example.com/?q="));
     MyHttpTableView& web = app.web();
-    auto webSwitch = [&] { return switchIn(web.httpTableView()->cellForRowAtIndexPath({1, int(web.contentArray().size())})); };
+    auto webSwitch = [&] { return switchIn(cellInView(web.httpTableView(), {1, int(web.contentArray().size())})); };
     app.addFixedParameter("y");
     EXPECT_FALSE(web.switchEnable());
     EXPECT_FALSE(webSwitch()->isEnabled());

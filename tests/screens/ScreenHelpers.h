@@ -42,6 +42,13 @@ inline QString addedLabelText(ui::TableViewCell* cell)
     return labels.empty() ? QString() : labels.front()->text();
 }
 
+// The cell of a row, scrolled into view first: only rows in view have cells.
+inline ui::TableViewCell* cellInView(ui::TableView* table, ui::IndexPath path)
+{
+    table->scrollToRow(path);
+    return table->cellForRowAtIndexPath(path);
+}
+
 inline ui::Switch* switchIn(ui::TableViewCell* cell)
 {
     if (!cell) {

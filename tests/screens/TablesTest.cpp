@@ -49,8 +49,8 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     }
 
     // Address rows: hints for absent values, an empty value shown empty.
-    ui::TableViewCell* address = t->cellForRowAtIndexPath({0, 0});
-    ui::TableViewCell* port = t->cellForRowAtIndexPath({0, 1});
+    ui::TableViewCell* address = cellInView(t, {0, 0});
+    ui::TableViewCell* port = cellInView(t, {0, 1});
     EXPECT_EQ(address->textLabel()->text(), "局域网IP地址");
     EXPECT_EQ(port->textLabel()->text(), "端   口   号");
     EXPECT_EQ(address->backgroundColor(), ui::Color::gray());
@@ -62,18 +62,18 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     EXPECT_EQ(addedLabelText(port), "9000");
     s.currPort.reset();
     t->reloadData();
-    EXPECT_EQ(addedLabelText(t->cellForRowAtIndexPath({0, 1})), "请输入端口号");
+    EXPECT_EQ(addedLabelText(cellInView(t, {0, 1})), "请输入端口号");
     s.saveMethod(0, QString(""));
     EXPECT_EQ(s.ipStr, QString(""));
-    EXPECT_EQ(addedLabelText(t->cellForRowAtIndexPath({0, 0})), "");
+    EXPECT_EQ(addedLabelText(cellInView(t, {0, 0})), "");
 
     // Parameter rows in list order, then the loop row with the one switch.
     s.contentArray = {"拍摄条码", "BACKSPASE", "固定数据"};
     s.repeat = 1;
     t->reloadData();
     EXPECT_EQ(t->numberOfRowsInSection(1), 4);
-    EXPECT_EQ(t->cellForRowAtIndexPath({1, 1})->textLabel()->text(), "BACKSPASE");
-    ui::TableViewCell* loop = t->cellForRowAtIndexPath({1, 3});
+    EXPECT_EQ(cellInView(t, {1, 1})->textLabel()->text(), "BACKSPASE");
+    ui::TableViewCell* loop = cellInView(t, {1, 3});
     EXPECT_EQ(loop->textLabel()->text(), "是否循环发送");
     EXPECT_EQ(switchIn(loop), s.switchView.get());
     EXPECT_EQ(s.switchView->frame(), (ui::Rect{213, 6, 100, 28}));
@@ -85,18 +85,18 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     s.switchView->toggleByUser();
     EXPECT_EQ(s.repeat, 0);
     t->reloadData();
-    EXPECT_EQ(switchIn(t->cellForRowAtIndexPath({1, 3})), s.switchView.get());
+    EXPECT_EQ(switchIn(cellInView(t, {1, 3})), s.switchView.get());
     EXPECT_FALSE(s.switchView->isOn());
 
     // Footer rows.
-    ui::TableViewCell* footer = t->cellForRowAtIndexPath({3, 0});
+    ui::TableViewCell* footer = cellInView(t, {3, 0});
     ASSERT_NE(footer->backgroundView(), nullptr);
     EXPECT_EQ(footer->backgroundColor(), ui::Color::clear());
     ASSERT_EQ(addedLabels(footer).size(), 1u);
     EXPECT_EQ(addedLabels(footer)[0]->frame(), (ui::Rect{10, 5, 320, 30}));
     EXPECT_FALSE(settings::systemSettings().footerText.isEmpty());
     EXPECT_EQ(addedLabelText(footer), settings::systemSettings().footerText);
-    ui::TableViewCell* empty = t->cellForRowAtIndexPath({3, 1});
+    ui::TableViewCell* empty = cellInView(t, {3, 1});
     ASSERT_NE(empty->backgroundView(), nullptr);
     EXPECT_TRUE(addedLabels(empty).empty());
 }
@@ -117,18 +117,18 @@ TEST(WebModeView, SectionsRowsAndTexts)
     EXPECT_EQ(t->headerTitleForSection(1), "以下参数按照你添加的顺序传送");
     EXPECT_EQ(t->headerTitleForSection(2), "当前设置内容");
 
-    ui::TableViewCell* address = t->cellForRowAtIndexPath({0, 0});
+    ui::TableViewCell* address = cellInView(t, {0, 0});
     EXPECT_EQ(address->textLabel()->text(), "目标网址");
     ASSERT_EQ(addedLabels(address).size(), 1u);
     EXPECT_EQ(addedLabels(address)[0]->frame(), (ui::Rect{100, 5, 195, 27}));
     EXPECT_EQ(addedLabelText(address), "http://");
     web.setIpStr(QString(""));
     t->reloadData();
-    EXPECT_EQ(addedLabelText(t->cellForRowAtIndexPath({0, 0})), "");
+    EXPECT_EQ(addedLabelText(cellInView(t, {0, 0})), "");
 
     // An empty list: the two switch rows only, the loop switch disabled.
-    ui::TableViewCell* loop = t->cellForRowAtIndexPath({1, 0});
-    ui::TableViewCell* open = t->cellForRowAtIndexPath({1, 1});
+    ui::TableViewCell* loop = cellInView(t, {1, 0});
+    ui::TableViewCell* open = cellInView(t, {1, 1});
     EXPECT_EQ(loop->textLabel()->text(), "是否循环发送");
     EXPECT_EQ(switchIn(loop), web.switchView());
     EXPECT_FALSE(web.switchView()->isEnabled());
@@ -139,7 +139,7 @@ TEST(WebModeView, SectionsRowsAndTexts)
     web.setContentArray({"手动数据", "固定数据", "拍摄条码"});
     t->reloadData();
     EXPECT_EQ(t->numberOfRowsInSection(1), 5);
-    EXPECT_EQ(t->cellForRowAtIndexPath({1, 2})->textLabel()->text(), "拍摄条码");
+    EXPECT_EQ(cellInView(t, {1, 2})->textLabel()->text(), "拍摄条码");
     EXPECT_TRUE(web.switchView()->isEnabled());
 
     // The switches keep what the user set through reloads.
@@ -149,11 +149,11 @@ TEST(WebModeView, SectionsRowsAndTexts)
     EXPECT_TRUE(app.logContains("------UISwitch--1"));
     EXPECT_TRUE(app.logContains("关闭自动打开网页功能"));
     t->reloadData();
-    EXPECT_EQ(switchIn(t->cellForRowAtIndexPath({1, 4})), web.switchWeb());
+    EXPECT_EQ(switchIn(cellInView(t, {1, 4})), web.switchWeb());
     EXPECT_FALSE(web.switchWeb()->isOn());
     EXPECT_TRUE(web.switchView()->isOn());
 
-    ui::TableViewCell* footer = t->cellForRowAtIndexPath({3, 0});
+    ui::TableViewCell* footer = cellInView(t, {3, 0});
     EXPECT_EQ(addedLabelText(footer), settings::systemSettings().footerText);
 }
 
@@ -183,7 +183,7 @@ TEST(SettingsTables, CurrentSettingsRowHeight)
         ASSERT_GT(h, 19) << table.name;
         ASSERT_LT(h, 460) << table.name;
         EXPECT_EQ(rowHeight(), h + 16) << table.name << ": tall";
-        std::vector<ui::Label*> labels = addedLabels(t->cellForRowAtIndexPath({2, 0}));
+        std::vector<ui::Label*> labels = addedLabels(cellInView(t, {2, 0}));
         ASSERT_EQ(labels.size(), 1u) << table.name;
         EXPECT_EQ(labels[0]->frame(), (ui::Rect{15, 2, 290, h})) << table.name;
         EXPECT_EQ(labels[0]->fontSize(), 16) << table.name;
@@ -254,16 +254,16 @@ TEST(SaveMethod, StoresTheTextOfEachValueAndIgnoresOthers)
     BarcodeViewController& s = app.screen();
     s.saveMethod(0, QStringLiteral(" 10.0.0.7 "));
     EXPECT_EQ(s.ipStr, QStringLiteral(" 10.0.0.7 "));
-    EXPECT_EQ(addedLabelText(s.linkTView->cellForRowAtIndexPath({0, 0})), " 10.0.0.7 ");
+    EXPECT_EQ(addedLabelText(cellInView(s.linkTView, {0, 0})), " 10.0.0.7 ");
     s.saveMethod(1, QStringLiteral("70000"));
     EXPECT_EQ(s.currPort, QStringLiteral("70000"));
-    EXPECT_EQ(addedLabelText(s.linkTView->cellForRowAtIndexPath({0, 1})), "70000");
+    EXPECT_EQ(addedLabelText(cellInView(s.linkTView, {0, 1})), "70000");
 
     app.web().setInfo(QStringLiteral("old info"));
     s.saveMethod(3, QStringLiteral("https://example.org/find?q="));
     EXPECT_EQ(app.web().ipStr(), QStringLiteral("https://example.org/find?q="));
     EXPECT_EQ(app.web().info(), QStringLiteral("https://example.org/find?q="));
-    EXPECT_EQ(addedLabelText(app.web().httpTableView()->cellForRowAtIndexPath({0, 0})), "https://example.org/find?q=");
+    EXPECT_EQ(addedLabelText(cellInView(app.web().httpTableView(), {0, 0})), "https://example.org/find?q=");
 
     for (uint32_t other : {2u, 4u, 100u}) {
         s.saveMethod(other, QStringLiteral("x"));
@@ -272,4 +272,58 @@ TEST(SaveMethod, StoresTheTextOfEachValueAndIgnoresOthers)
     EXPECT_EQ(s.currPort, QStringLiteral("70000"));
     EXPECT_EQ(app.web().ipStr(), QStringLiteral("https://example.org/find?q="));
     EXPECT_EQ(app.web().info(), QStringLiteral("https://example.org/find?q="));
+}
+
+TEST(SettingsTables, LongListsAndTextsShowAsShortOnes)
+{
+    const QString hugeText = QStringLiteral("https://example.org/search?q=") + QStringLiteral("&f=拍摄条码").repeated(1000000);
+    for (const TableUnderTest& table : kTables) {
+        AppHarness app;
+        const bool web = table.headerHeight == 35;
+        const int n = 100000;
+        QStringList list;
+        for (int i = 0; i < n; ++i) {
+            list.append(i % 2 ? QStringLiteral("TAB") : QStringLiteral("固定数据"));
+        }
+        list[n - 1] = QStringLiteral("拍摄条码");  // the loop switch turns on only for this last entry
+        if (web) {
+            app.web().setContentArray(list);
+            app.web().setIpStr(hugeText);
+        } else {
+            app.screen().contentArray = list;
+        }
+        table.setCurrentSettings(app, hugeText);
+        app.clearLog();
+        ui::TableView* t = table.table(app);
+        t->reloadData();
+
+        EXPECT_EQ(t->numberOfRowsInSection(1), n + (web ? 2 : 1)) << table.name;
+        EXPECT_LT(t->indexPathsForVisibleRows().size(), 15u) << table.name;
+        EXPECT_EQ(cellInView(t, {1, n - 1})->textLabel()->text(), "拍摄条码") << table.name;
+        ui::TableViewCell* loop = cellInView(t, {1, n});
+        EXPECT_EQ(loop->textLabel()->text(), "是否循环发送") << table.name;
+        ui::Switch* loopSwitch = web ? app.web().switchView() : app.screen().switchView.get();
+        EXPECT_EQ(switchIn(loop), loopSwitch) << table.name;
+        EXPECT_TRUE(loopSwitch->isEnabled()) << table.name;
+
+        // The current-settings row: capped height, the whole text handed to its label.
+        EXPECT_EQ(t->rectForRowAtIndexPath({2, 0}).height, 476) << table.name;
+        std::vector<ui::Label*> labels = addedLabels(cellInView(t, {2, 0}));
+        ASSERT_EQ(labels.size(), 1u) << table.name;
+        EXPECT_EQ(labels[0]->frame().height, 460) << table.name;
+        EXPECT_EQ(labels[0]->text().size(), hugeText.size()) << table.name;
+        EXPECT_EQ(addedLabelText(cellInView(t, {3, 0})), settings::systemSettings().footerText) << table.name;
+        ASSERT_NE(t->headerViewForSection(3), nullptr) << table.name;
+        if (web) {
+            EXPECT_EQ(addedLabelText(cellInView(t, {0, 0})).size(), hugeText.size());
+        }
+        // The log tells of the text without printing megabytes.
+        for (const QString& line : app.logLines()) {
+            EXPECT_LT(line.size(), 1000) << table.name << ": " << line.left(80).toStdString();
+        }
+        if (web) {
+            EXPECT_TRUE(app.logContains(QStringLiteral("info = https://example.org/search?q=&f=")));
+            EXPECT_TRUE(app.logContains(QStringLiteral("(%1 characters)").arg(hugeText.size())));
+        }
+    }
 }
