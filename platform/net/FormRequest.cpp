@@ -1,5 +1,7 @@
 #include "platform/net/FormRequest.h"
 
+#include "platform/net/CookieStore.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -31,7 +33,7 @@ std::vector<FormRequest*>& liveRequests()
     return requests;
 }
 
-// One client for the run: one connection pool and one in-memory cookie store.
+// One client for the run: one connection pool, and the device's cookie store.
 QNetworkAccessManager* manager();
 
 // A header value of printable ASCII only: what the host reports about itself
@@ -204,6 +206,11 @@ QNetworkAccessManager* manager()
     if (!shared) {
         shared = new QNetworkAccessManager(QCoreApplication::instance());
         shared->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // The device's one cookie store, shared with the in-app page; the
+        // manager does not own it.
+        CookieStore* cookies = CookieStore::shared();
+        shared->setCookieJar(cookies);
+        cookies->setParent(QCoreApplication::instance());
         QObject::connect(shared.data(), &QObject::destroyed, [] { FormRequestAccess::releaseAll(); });
     }
     return shared.data();

@@ -2,7 +2,8 @@
 // of ours. Time-out 10 seconds from the start, for the whole request
 // (connection, redirects, headers); redirects followed (at most 5); User-Agent
 // "scanpad <version> (<device model>; <system name> <version>; <locale>)";
-// Accept-Encoding "gzip"; one in-memory cookie store for the run.
+// Accept-Encoding "gzip"; the cookies of the device's cookie store
+// (CookieStore), which also keeps those the answers set.
 // Exactly one callback follows start(), on the main loop: finished for any
 // final HTTP response whatever its status, as soon as its headers are in (the
 // body is never fetched); failed for no connection, time-out,

@@ -1,9 +1,11 @@
 #include "platform/ui/WebView.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -11,6 +13,8 @@
 #include <QWebEngineView>
 
 #include <unistd.h>
+
+#include "platform/net/CookieStore.h"
 
 namespace ui {
 
@@ -34,6 +38,53 @@ void appendFlags(const char* variable, const QByteArray& flags)
     }
     current += flags;
     qputenv(variable, current);
+}
+
+// Where a cookie of the store may be set in the engine.
+QUrl originOf(const QNetworkCookie& cookie)
+{
+    QString host = cookie.domain();
+    if (host.startsWith(u'.')) {
+        host.remove(0, 1);
+    }
+    QUrl origin;
+    origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+    origin.setHost(host);
+    return origin;
+}
+
+// The engine's profile for every page: it keeps nothing on disk of its own
+// (off the record), and its cookies are kept in step with the device's one
+// cookie store, both ways, from the first page of the run on. Made when the
+// first page opens, so nothing of the engine starts before.
+QWebEngineProfile* pageProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (profile) {
+        return profile.data();
+    }
+    profile = new QWebEngineProfile(QCoreApplication::instance());
+    QWebEngineCookieStore* engineCookies = profile->cookieStore();
+    net::CookieStore* cookies = net::CookieStore::shared();
+    auto pushAll = [engineCookies, cookies] {
+        for (const QNetworkCookie& cookie : cookies->cookies()) {
+            engineCookies->setCookie(cookie, originOf(cookie));
+        }
+    };
+    pushAll();
+    QObject::connect(cookies, &net::CookieStore::cookieChanged, engineCookies,
+                     [engineCookies](const QNetworkCookie& cookie) { engineCookies->setCookie(cookie, originOf(cookie)); });
+    QObject::connect(cookies, &net::CookieStore::cookieRemoved, engineCookies,
+                     [engineCookies](const QNetworkCookie& cookie) { engineCookies->deleteCookie(cookie, originOf(cookie)); });
+    QObject::connect(cookies, &net::CookieStore::reloaded, engineCookies, [engineCookies, pushAll] {
+        engineCookies->deleteAllCookies();
+        pushAll();
+    });
+    QObject::connect(engineCookies, &QWebEngineCookieStore::cookieAdded, cookies,
+                     [cookies](const QNetworkCookie& cookie) { cookies->takeFromPage(cookie); });
+    QObject::connect(engineCookies, &QWebEngineCookieStore::cookieRemoved, cookies,
+                     [cookies](const QNetworkCookie& cookie) { cookies->removeFromPage(cookie); });
+    return profile.data();
 }
 
 }  // namespace
@@ -95,6 +146,8 @@ void WebView::ensureEngine()
     }
     prepareEngineEnvironment();
     auto* engine = new QWebEngineView(this);
+    engine->setPage(new QWebEnginePage(pageProfile(), engine));
+    net::CookieStore::shared();  // the cookies of the current data folder, before the page loads
     engine->setGeometry(0, 0, width(), height());
     QWebEngineSettings* settings = engine->settings();
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);

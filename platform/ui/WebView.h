@@ -2,6 +2,10 @@
 // The engine is created only when the first address is loaded, so a screen
 // that holds a web view costs nothing until it shows a page.
 //
+// Every page sees the device's one cookie store (net::CookieStore): the
+// engine's cookies are kept in step with it both ways while the engine runs,
+// and the engine keeps nothing on disk of its own.
+//
 // Load reports go to the delegate on the main loop: one start for every
 // navigation, then either a finish or a failure with the engine's error
 // text. A load cut short by the next one is neither. Nothing is reported

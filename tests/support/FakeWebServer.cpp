@@ -82,6 +82,13 @@ void FakeWebServer::setPage(const QByteArray& html) { page_ = html; }
 
 void FakeWebServer::addResponseHeader(const QByteArray& line) { extraHeaders_ += line + "\r\n"; }
 
+void FakeWebServer::addResponseHeader(const QByteArray& path, const QByteArray& line)
+{
+    pathHeaders_[path] += line + "\r\n";
+}
+
+void FakeWebServer::setPage(const QByteArray& path, const QByteArray& html) { pathPages_.insert(path, html); }
+
 bool FakeWebServer::waitForRequests(size_t count, int timeoutMs) const
 {
     return pumpUntil([&] { return requests_.size() >= count; }, timeoutMs);
@@ -149,7 +156,7 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
     switch (route.answer) {
     case Answer::Ok:
         status = "200 OK";
-        body = page_;
+        body = pathPages_.value(request.path(), page_);
         extra = "Content-Type: text/html; charset=utf-8\r\n";
         break;
     case Answer::NotFound:
@@ -185,7 +192,8 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         RecordedHttpRequest asOk = request;
         QTimer::singleShot(800, this, [this, later, asOk] {
             if (later && later->state() == QAbstractSocket::ConnectedState) {
-                writeAnswer(later, asOk, "200 OK", "Content-Type: text/html; charset=utf-8\r\n", page_);
+                writeAnswer(later, asOk, "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+                            pathPages_.value(asOk.path(), page_));
             }
         });
         return;
@@ -276,7 +284,7 @@ void FakeWebServer::keepWriting(QTcpSocket* socket, int intervalMs, std::functio
 void FakeWebServer::writeAnswer(QTcpSocket* socket, const RecordedHttpRequest& request, const QByteArray& status,
                                 const QByteArray& extra, const QByteArray& body)
 {
-    QByteArray response = "HTTP/1.1 " + status + "\r\n" + extra + extraHeaders_ +
+    QByteArray response = "HTTP/1.1 " + status + "\r\n" + extra + extraHeaders_ + pathHeaders_.value(request.path()) +
                           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
                           "Connection: close\r\n\r\n";
     if (request.method != "HEAD") {

@@ -73,6 +73,11 @@ public:
     void setPage(const QByteArray& html);
     // A header line ("Name: value") added to every answer from now on.
     void addResponseHeader(const QByteArray& line);
+    // A header line added to the answers for one path (those with a status
+    // line of their own: Ok, NotFound, ServerError, redirects, Late), and the
+    // page that path answers with instead of the common one.
+    void addResponseHeader(const QByteArray& path, const QByteArray& line);
+    void setPage(const QByteArray& path, const QByteArray& html);
 
     const std::vector<RecordedHttpRequest>& requests() const { return requests_; }
     // Pumps the event loop until at least count requests have come.
@@ -100,6 +105,8 @@ private:
     Answer defaultAnswer_ = Answer::Ok;
     QByteArray page_;
     QByteArray extraHeaders_;
+    QMap<QByteArray, QByteArray> pathHeaders_;
+    QMap<QByteArray, QByteArray> pathPages_;
     std::vector<RecordedHttpRequest> requests_;
     qint64 bodyBytesSent_ = 0;
     // Keeps writing to socket every intervalMs while it is connected: next()

@@ -5,14 +5,20 @@
 
 #include "WebTestPrint.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 
 #include "support/EventLoop.h"
 #include "support/FakeWebServer.h"
+#include "platform/foundation/Documents.h"
 #include "platform/net/FormRequest.h"
 
 namespace {
@@ -43,8 +49,19 @@ struct RecordingDelegate : net::FormRequestDelegate {
 
 class FormRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override { baseline_ = net::FormRequest::liveRequestCount(); }
-    void TearDown() override { net::FormRequest::setTimeoutForTesting(0); }
+    // The cookie store lives in the data folder beside the documents folder:
+    // both in a temporary folder here.
+    void SetUp() override
+    {
+        baseline_ = net::FormRequest::liveRequestCount();
+        ASSERT_TRUE(dir_.isValid());
+        foundation::setDocumentsFolder(QDir(dir_.path()).filePath(QStringLiteral("Documents")));
+    }
+    void TearDown() override
+    {
+        net::FormRequest::setTimeoutForTesting(0);
+        foundation::setDocumentsFolder(QString());
+    }
 
     // Starts a request for url and waits for its callback; then waits a
     // little longer, so that a second callback would be seen.
@@ -61,6 +78,7 @@ protected:
     }
 
     int baseline_ = 0;
+    QTemporaryDir dir_;
     FakeWebServer server_;
 };
 
@@ -235,6 +253,56 @@ TEST_F(FormRequestTest, KeepsCookiesForTheRun)
     send(QUrl(server_.url("/b")), second);
     ASSERT_EQ(server_.requests().size(), 2u);
     EXPECT_TRUE(server_.requests()[1].header("Cookie").contains("session=abc123"));
+}
+
+TEST_F(FormRequestTest, CookiesWithAnExpiryAreKeptOnDiskSessionCookiesForTheRun)
+{
+    server_.addResponseHeader("/login", "Set-Cookie: session=s1; Path=/");
+    server_.addResponseHeader("/login", "Set-Cookie: keep=k1; Max-Age=86400; Path=/");
+    server_.addResponseHeader("/logout", "Set-Cookie: keep=gone; Max-Age=0; Path=/");
+    RecordingDelegate login;
+    send(QUrl(server_.url("/login")), login);
+    RecordingDelegate next;
+    send(QUrl(server_.url("/next")), next);
+    ASSERT_EQ(server_.requests().size(), 2u);
+    const QByteArray sent = server_.requests()[1].header("Cookie");
+    EXPECT_TRUE(sent.contains("session=s1")) << sent.constData();
+    EXPECT_TRUE(sent.contains("keep=k1")) << sent.constData();
+
+    // On disk beside the documents folder, for the owner only.
+    const QString file = QDir(dir_.path()).filePath(QStringLiteral("Library/cookies"));
+    QFile cookies(file);
+    ASSERT_TRUE(cookies.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray kept = cookies.readAll();
+    cookies.close();
+    EXPECT_TRUE(kept.contains("keep=k1")) << kept.constData();
+    EXPECT_FALSE(kept.contains("session")) << kept.constData();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // The next run reads the file (another data folder, then this one again):
+    // the cookie with an expiry comes back, the session cookie does not, and
+    // a line that is no cookie costs nothing else.
+    QFile garbage(file);
+    ASSERT_TRUE(garbage.open(QIODevice::Append));
+    garbage.write("\x01\xff no cookie at all ;;; =\n");
+    garbage.close();
+    foundation::setDocumentsFolder(QDir(dir_.path()).filePath(QStringLiteral("Other/Documents")));
+    RecordingDelegate elsewhere;
+    send(QUrl(server_.url("/elsewhere")), elsewhere);
+    foundation::setDocumentsFolder(QDir(dir_.path()).filePath(QStringLiteral("Documents")));
+    RecordingDelegate again;
+    send(QUrl(server_.url("/again")), again);
+    ASSERT_EQ(server_.requests().size(), 4u);
+    EXPECT_FALSE(server_.requests()[2].hasHeader("Cookie")) << "another data folder, other cookies";
+    EXPECT_EQ(server_.requests()[3].header("Cookie"), "keep=k1");
+
+    // A server that expires the cookie removes it from the disk too.
+    RecordingDelegate logout;
+    send(QUrl(server_.url("/logout")), logout);
+    ASSERT_TRUE(cookies.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(cookies.readAll().contains("keep=")) << "expired";
 }
 
 TEST_F(FormRequestTest, ADelegateThatIsGoneHearsNothing)

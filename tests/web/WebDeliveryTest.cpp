@@ -5,10 +5,13 @@
 
 #include "WebTestPrint.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 
 #include "support/AppHarness.h"
+#include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
 #include "support/FakeWebServer.h"
 #include "platform/net/FormRequest.h"
@@ -207,6 +210,36 @@ TEST_F(WebDeliveryTest, AnErrorAnswerWithAnEndlessBodyIsADelivery)
     EXPECT_EQ(app.topAlert()->message(), kSent);
     EXPECT_TRUE(app.screen().hudView->isHidden());
     EXPECT_FALSE(app.screen().deliveryRunning);
+}
+
+TEST_F(WebDeliveryTest, TheCookiesOfAnAnswerGoWithTheNextDeliveryWithoutTheBrowserEngine)
+{
+    server_.addResponseHeader("/set", "Set-Cookie: visit=v1; Path=/");
+    server_.addResponseHeader("/set", "Set-Cookie: keep=k1; Max-Age=86400; Path=/; HttpOnly");
+    AppHarness app;
+    prepare(app, server_.url("/set?q="), {QStringLiteral("x")});
+    app.tapStart();
+    ASSERT_TRUE(waitForOutcome(app));
+    app.dismissAllAlerts();
+    app.web().sendDataAgain();
+    ASSERT_TRUE(waitForOutcome(app));
+    ASSERT_EQ(server_.requests().size(), 2u);
+    EXPECT_FALSE(server_.requests()[0].hasHeader("Cookie"));
+    const QByteArray sent = server_.requests()[1].header("Cookie");
+    EXPECT_TRUE(sent.contains("visit=v1") && sent.contains("keep=k1")) << sent.constData();
+
+    // Kept in the data folder beside the documents folder; never logged.
+    QFile kept(QDir(app.documentsFolder()).filePath(QStringLiteral("../Library/cookies")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("keep=k1"));
+    EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    for (const QString& line : app.logLines()) {
+        EXPECT_FALSE(line.contains(QLatin1String("k1")) || line.contains(QLatin1String("v1"))) << line.toStdString();
+    }
+    // Cookies alone start no browser engine.
+    EXPECT_EQ(testsupport::browserEngineProcesses(), 0);
 }
 
 TEST_F(WebDeliveryTest, ResendSendsTheLastBuiltAddressUnchanged)

@@ -1,9 +1,12 @@
 // The in-app web page on the real browser engine, against a web server in the
 // test process: the page opened after a web delivery, what it loads and logs,
-// its failure alert, its back control, and that a page that is gone hears
-// nothing of its load.
+// its failure alert, its back control, that a page that is gone hears
+// nothing of its load, and that page and deliveries share their cookies.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QNetworkCookie>
 #include <QTcpServer>
 #include <QWebEngineView>
 
@@ -11,8 +14,10 @@
 
 #include "web/WebTestPrint.h"
 #include "support/AppHarness.h"
+#include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
 #include "support/FakeWebServer.h"
+#include "platform/net/CookieStore.h"
 #include "platform/net/FormRequest.h"
 #include "screens/WebViewController.h"
 
@@ -160,6 +165,75 @@ TEST_F(WebPageWebEngine, APagePoppedWhileLoadingHearsNothing)
     EXPECT_FALSE(app.logContains(QStringLiteral("DidFinishLoad")));
     EXPECT_FALSE(app.logContains(QStringLiteral("DidStartLoad")));
     EXPECT_TRUE(app.alerts().empty());
+}
+
+TEST_F(WebPageWebEngine, ALoginInThePageGoesWithTheNextDelivery)
+{
+    // The login page sets one cookie in its answer and one from its script.
+    server_.addResponseHeader("/login", "Set-Cookie: login=alice; Path=/; HttpOnly");
+    server_.setPage("/login", "<!DOCTYPE html><html><head><title>login</title><script>"
+                              "document.cookie = 'remember=yes; path=/; max-age=86400';"
+                              "</script></head><body>welcome</body></html>");
+    AppHarness app;
+    std::weak_ptr<WebViewController> weak = openPage(app, server_.url("/login"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
+                                       kEngineMs));
+    EXPECT_GT(testsupport::browserEngineProcesses(), 0) << "the page runs on the engine";
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [] {
+            int found = 0;
+            for (const QNetworkCookie& c : net::CookieStore::shared()->cookies()) {
+                found += c.name() == "login" || c.name() == "remember";
+            }
+            return found == 2;
+        },
+        5000));
+    weak.lock()->back(nullptr);
+    app.settle(1.0);
+
+    // A web delivery now sends both.
+    app.chooseWebMode();
+    app.web().switchWeb()->setOn(false);
+    app.web().setIpStr(server_.url("/s?q="));
+    app.addFixedParameter(QStringLiteral("1"));
+    app.tapStart();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, 8000));
+    EXPECT_EQ(app.topAlert()->message(), QStringLiteral("发送成功了"));
+    ASSERT_EQ(server_.requests().size(), 2u);
+    EXPECT_EQ(server_.requests()[1].method, "POST");
+    const QByteArray sent = server_.requests()[1].header("Cookie");
+    EXPECT_TRUE(sent.contains("login=alice")) << sent.constData();
+    EXPECT_TRUE(sent.contains("remember=yes")) << sent.constData();
+
+    // The cookie with an expiry is on disk; the engine keeps none of its own.
+    QFile kept(QDir(app.documentsFolder()).filePath(QStringLiteral("../Library/cookies")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = kept.readAll();
+    EXPECT_TRUE(onDisk.contains("remember=yes")) << onDisk.constData();
+    EXPECT_FALSE(onDisk.contains("login=")) << "a session cookie lives for the run";
+}
+
+TEST_F(WebPageWebEngine, TheCookieADeliverySetIsSeenByThePage)
+{
+    // A delivery's answer sets a cookie; the success alert opens the page on
+    // the sent address, and the page's request carries the cookie.
+    server_.addResponseHeader("/s", "Set-Cookie: token=t1; Path=/");
+    AppHarness app;
+    app.chooseWebMode();
+    app.web().setIpStr(server_.url("/s?wd="));
+    app.addFixedParameter(QStringLiteral("x"));
+    ASSERT_TRUE(app.web().switchWeb()->isOn());
+    app.tapStart();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, 8000));
+    ASSERT_TRUE(app.pressAlertButton(QStringLiteral("确定")));
+    app.settle(0.5);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
+                                       kEngineMs));
+    ASSERT_EQ(server_.requests().size(), 2u);
+    EXPECT_EQ(server_.requests()[0].method, "POST");
+    EXPECT_FALSE(server_.requests()[0].hasHeader("Cookie"));
+    EXPECT_EQ(server_.requests()[1].method, "GET");
+    EXPECT_EQ(server_.requests()[1].header("Cookie"), "token=t1");
 }
 
 }  // namespace
