@@ -63,7 +63,7 @@ const char* describe(PropertyList::Status status);
 
 PropertyList readPropertyList(std::string_view bytes, Root expected);
 
-// XML property lists as the platform's writer lays them out: the XML
+// XML property lists in the settings files' layout: the XML
 // declaration, the DOCTYPE line, <plist version="1.0">, tab indentation, a
 // final line end; dictionaries in the given order (the caller sorts).
 // Every string must be UTF-8.
