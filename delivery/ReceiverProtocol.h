@@ -49,8 +49,9 @@ ReplyVerdict judgeReply(const QByteArray& codeBytes, bool verified);
 // three bytes are in, however they were split. The rest of its line is no
 // part of the next reply: what arrives before the next line goes out is
 // dropped, and after that, bytes up to the line's LF, or up to the first
-// ASCII digit, whichever comes first (a reply code begins with a digit; so a
-// receiver that ends its replies with no line end is understood as well).
+// ASCII digit, whichever comes first (the codes that accept begin with a
+// digit; so a receiver that ends its replies with no line end is understood
+// as well).
 class ReplyReader {
 public:
     // A new connection: nothing kept, no line to finish.
@@ -71,8 +72,8 @@ private:
     bool finishingLine_ = false;
 };
 
-// The most bytes of the receiver's kept while no reply is awaited; a
-// receiver that sends more unasked is cut off.
+// The most bytes kept of what the receiver sends while no reply is awaited;
+// a receiver that sends more unasked is cut off.
 constexpr qint64 kWaitingBytesLimit = 4096;
 
 // Time-out of every connect, write and read of the exchange, in seconds.
