@@ -13,6 +13,7 @@
 #include <QVideoSink>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/foundation/Documents.h"
@@ -22,6 +23,13 @@
 namespace camera {
 
 FrameSource::~FrameSource() = default;
+
+SourceProblem FrameSource::noFramesProblem() const
+{
+    return {QStringLiteral("无法播放扫描源"), QStringLiteral("几秒内没有一帧画面")};
+}
+
+void FrameSource::frameWasRead(const QImage& /*frame*/) {}
 
 void FrameSource::setProblem(SourceProblem problem)
 {
@@ -42,14 +50,39 @@ bool isImageFile(const QString& path)
 
 // ---- pictures: one file, or a folder in name order, one frame a tick ----
 
+// The picture each path's readers read last, for the next source of the path.
+std::map<QString, QString>& lastReadPictures()
+{
+    static std::map<QString, QString> pictures;
+    return pictures;
+}
+
 class ImageListSource : public FrameSource {
 public:
     ImageListSource(QString origin, QStringList files, double interval)
-        : origin_(std::move(origin)), files_(std::move(files)), interval_(interval > 0 ? interval : 0.1),
-          frames_(size_t(files_.size())), failed_(size_t(files_.size()), false)
+        : origin_(std::move(origin)), key_(QFileInfo(origin_).absoluteFilePath()), files_(std::move(files)),
+          interval_(interval > 0 ? interval : 0.1), frames_(size_t(files_.size())),
+          failed_(size_t(files_.size()), false)
     {
         if (files_.isEmpty()) {
             setProblem({QStringLiteral("扫描源中没有图片"), origin_});
+            return;
+        }
+        position_ = positionAfter(lastReadPictures()[key_]);
+    }
+
+    SourceProblem noFramesProblem() const override
+    {
+        return {QStringLiteral("无法播放扫描源"), origin_ + QStringLiteral("\n几秒内没有一帧画面")};
+    }
+
+    void frameWasRead(const QImage& frame) override
+    {
+        for (const auto& [cacheKey, index] : recent_) {
+            if (cacheKey == frame.cacheKey()) {
+                lastReadPictures()[key_] = files_[index];
+                return;
+            }
         }
     }
 
@@ -106,19 +139,43 @@ private:
                     frames_[i] = frame;
                 }
             }
+            // The reader says which frame it read: the last few handed out
+            // are remembered by their pictures' keys.
+            recent_.push_back({frame.cacheKey(), qsizetype(i)});
+            if (recent_.size() > 8) {
+                recent_.erase(recent_.begin());
+            }
             emit frameReady(frame);
             return;
         }
         setProblem({QStringLiteral("扫描源中没有可读的图片"), origin_});
     }
 
+    // The first picture after the one read last: the next in name order (the
+    // folder may have changed meanwhile), else the first.
+    qsizetype positionAfter(const QString& lastRead) const
+    {
+        if (lastRead.isEmpty()) {
+            return 0;
+        }
+        const QString lastName = QFileInfo(lastRead).fileName();
+        for (qsizetype i = 0; i < files_.size(); ++i) {
+            if (QFileInfo(files_[i]).fileName() > lastName) {
+                return i;
+            }
+        }
+        return 0;
+    }
+
     static constexpr qsizetype kCacheBytes = 256 << 20;
     QString origin_;
+    QString key_;  // the path made absolute: the stack of pictures
     QStringList files_;
     double interval_;
     std::vector<QImage> frames_;
     std::vector<bool> failed_;
     qsizetype position_ = 0;
+    std::vector<std::pair<qint64, qsizetype>> recent_;  // frames handed out: picture key, index
     qsizetype cachedBytes_ = 0;
     foundation::Scheduler::Id tick_ = 0;
 };
@@ -148,6 +205,11 @@ public:
     }
 
     ~VideoFileSource() override { stop(); }
+
+    SourceProblem noFramesProblem() const override
+    {
+        return {QStringLiteral("无法播放扫描源"), path_ + QStringLiteral("\n几秒内没有一帧画面（文件可能已损坏）")};
+    }
 
     void start() override
     {
@@ -202,6 +264,11 @@ public:
     }
 
     ~CameraSource() override { stop(); }
+
+    SourceProblem noFramesProblem() const override
+    {
+        return {QStringLiteral("摄像头无法使用"), QStringLiteral("几秒内没有一帧画面\n") + kSourceHint};
+    }
 
     void start() override
     {

@@ -6,7 +6,14 @@
 // Every source hands out 8-bit grey frames (QImage::Format_Grayscale8) on the
 // main thread through frameReady. A source that cannot give frames (no
 // camera, a missing path, a folder without pictures, a video that does not
-// play) says why in problem(); the reader shows it.
+// play) says why in problem(); the reader shows it, and shows
+// noFramesProblem() when a source gives no frame for a few seconds without
+// saying why (a damaged video, a camera that sends nothing).
+//
+// A picture source (one image, or a folder of them) stands for one camera
+// pointed at a stack of pictures: the sources made for the same path one
+// after another (one for each reader) go on from the picture after the last
+// one a reader read, looping at the end.
 #pragma once
 
 #include <QImage>
@@ -34,6 +41,10 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     SourceProblem problem() const { return problem_; }
+    // What the reader shows when no frame came for a few seconds.
+    virtual SourceProblem noFramesProblem() const;
+    // A frame this source handed out gave the reader a result.
+    virtual void frameWasRead(const QImage& frame);
 
 signals:
     void frameReady(const QImage& grey);

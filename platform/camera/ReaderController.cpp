@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/ui/Label.h"
 
 namespace camera {
@@ -73,6 +74,10 @@ void ReaderPreview::paintEvent(QPaintEvent* event)
 
 // ---- the engine: source, worker thread, the one waiting frame ----
 
+// A source that gives no frame for this long without saying why is shown as
+// giving none.
+constexpr double kNoFrameSeconds = 3.0;
+
 struct ReaderController::Engine {
     ReaderController* owner;
     std::unique_ptr<FrameSource> source;
@@ -84,6 +89,8 @@ struct ReaderController::Engine {
     bool busy = false;
     std::optional<QImage> waiting;
     Counters counters;
+    foundation::Scheduler::Id noFrameCheck = 0;
+    bool showsNoFrames = false;  // the preview tells of no frames (not a problem of the source's)
 
     Engine(ReaderController* o, std::unique_ptr<FrameSource> s) : owner(o), source(std::move(s))
     {
@@ -92,12 +99,15 @@ struct ReaderController::Engine {
         worker->moveToThread(&thread);
         QObject::connect(source.get(), &FrameSource::frameReady, &receiver,
                          [this](const QImage& frame) { onFrame(frame); });
-        QObject::connect(source.get(), &FrameSource::problemChanged, &receiver,
-                         [this] { owner->preview()->showProblem(source->problem()); });
+        QObject::connect(source.get(), &FrameSource::problemChanged, &receiver, [this] {
+            showsNoFrames = false;
+            owner->preview()->showProblem(source->problem());
+        });
     }
 
     ~Engine()
     {
+        cancelNoFrameCheck();
         source->stop();
         QObject::disconnect(source.get(), nullptr, &receiver, nullptr);
         thread.quit();
@@ -112,13 +122,33 @@ struct ReaderController::Engine {
         }
         running = true;
         source->start();
+        // Frames must come within a few seconds, or the reader says so.
+        cancelNoFrameCheck();
+        const uint64_t receivedBefore = counters.received;
+        noFrameCheck = foundation::Scheduler::main().after(kNoFrameSeconds, [this, receivedBefore] {
+            noFrameCheck = 0;
+            if (running && counters.received == receivedBefore && source->problem().isEmpty()) {
+                foundation::log("---ReaderController: no frame from the scan source in %g seconds", kNoFrameSeconds);
+                showsNoFrames = true;
+                owner->preview()->showProblem(source->noFramesProblem());
+            }
+        });
     }
 
     void stop()
     {
         running = false;
         waiting.reset();
+        cancelNoFrameCheck();
         source->stop();
+    }
+
+    void cancelNoFrameCheck()
+    {
+        if (noFrameCheck) {
+            foundation::Scheduler::main().cancel(noFrameCheck);
+            noFrameCheck = 0;
+        }
     }
 
     void onFrame(const QImage& frame)
@@ -127,6 +157,10 @@ struct ReaderController::Engine {
             return;
         }
         ++counters.received;
+        if (showsNoFrames) {
+            showsNoFrames = false;  // late, but here: the picture replaces the message
+            owner->preview()->showProblem(source->problem());
+        }
         owner->preview()->showFrame(frame);
         if (busy) {
             if (waiting) {
@@ -154,12 +188,13 @@ struct ReaderController::Engine {
                 // The engine waits for this thread before it goes, so the
                 // receiver is alive here; the result is queued to it.
                 QMetaObject::invokeMethod(
-                    back, [this, results = std::move(results)] { onDecoded(results); }, Qt::QueuedConnection);
+                    back, [this, frame, results = std::move(results)] { onDecoded(frame, results); },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     }
 
-    void onDecoded(const ScanResultSet& results)
+    void onDecoded(const QImage& frame, const ScanResultSet& results)
     {
         busy = false;
         ++counters.decoded;
@@ -167,7 +202,7 @@ struct ReaderController::Engine {
             // The delegate may dismiss (and so release) the reader; it lives
             // on until this call is over and goes at the next turn of the loop.
             std::shared_ptr<ui::ViewController> keep = owner->weak_from_this().lock();
-            owner->deliver(results);
+            owner->deliver(frame, results);
             if (keep && keep.use_count() == 1) {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [keep] {}, Qt::QueuedConnection);
@@ -282,13 +317,16 @@ void ReaderController::viewWillDisappear(bool /*animated*/)
     engine_->stop();
 }
 
-void ReaderController::deliver(const ScanResultSet& results)
+void ReaderController::deliver(const QImage& frame, const ScanResultSet& results)
 {
     // Only while on screen, and never once the dismissal has begun.
     if (!delegate_ || isBeingDismissed() || !presentingViewController()) {
         return;
     }
     ++engine_->counters.reports;
+    // Told first: the delegate may make the next reader at once, whose
+    // picture stack goes on after this frame.
+    engine_->source->frameWasRead(frame);
     delegate_->readerControllerDidReadSymbols(this, results);
 }
 

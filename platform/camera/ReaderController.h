@@ -93,7 +93,7 @@ public:
 private:
     struct Engine;
     friend struct Engine;
-    void deliver(const ScanResultSet& results);
+    void deliver(const QImage& frame, const ScanResultSet& results);
     void updateControls();
 
     std::unique_ptr<Engine> engine_;

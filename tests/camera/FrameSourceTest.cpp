@@ -231,3 +231,53 @@ TEST(FrameSource, VideoFileGivesGreyFramesOfItsPictures)
     EXPECT_TRUE(testsupport::pumpUntil([&] { return !bad->problem().isEmpty(); }, 15000));
     EXPECT_EQ(bad->problem().title, QStringLiteral("无法播放扫描源"));
 }
+
+TEST(FrameSource, SourcesOfOneFolderGoOnAfterThePictureLastRead)
+{
+    // One camera over a stack of pictures: each new source of the folder (one
+    // for each reader) starts after the picture a reader read last.
+    ManualClock clock;
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    for (int mark : {1, 2, 3}) {
+        ASSERT_TRUE(testsupport::writePng(marked(uint8_t(mark)), d.filePath(QString("p%1.png").arg(mark)).toStdString()));
+    }
+    // A source's frames, handed out one a tick; the reader reads the frame
+    // with the mark `readMark` (none when 0).
+    auto run = [&](int ticks, int readMark) {
+        auto source = camera::makeFrameSource(dir.path(), 0.1);
+        std::vector<int> marks;
+        QObject::connect(source.get(), &camera::FrameSource::frameReady, [&](const QImage& frame) {
+            marks.push_back(frame.pixelColor(0, 0).red());
+            if (marks.back() == readMark) {
+                source->frameWasRead(frame);
+            }
+        });
+        source->start();
+        foundation::Scheduler::main().advance(0.1 * ticks + 0.01);
+        source->stop();
+        return marks;
+    };
+    EXPECT_EQ(run(1, 1), std::vector<int>({1}));
+    EXPECT_EQ(run(1, 2), std::vector<int>({2}));
+    EXPECT_EQ(run(3, 1), std::vector<int>({3, 1, 2}));  // read 1 while 2 was already out
+    EXPECT_EQ(run(2, 0), std::vector<int>({2, 3}));     // a reader that read nothing moves nothing
+    EXPECT_EQ(run(1, 2), std::vector<int>({2}));
+
+    // The folder changed: on after the name read last, and round again.
+    ASSERT_TRUE(QFile::remove(d.filePath("p3.png")));
+    ASSERT_TRUE(testsupport::writePng(marked(4), d.filePath("p2b.png").toStdString()));
+    EXPECT_EQ(run(3, 4), std::vector<int>({4, 1, 2}));
+    EXPECT_EQ(run(1, 0), std::vector<int>({1}));  // after p2b comes nothing: the first
+
+    // Another folder is another stack.
+    QTemporaryDir other;
+    ASSERT_TRUE(testsupport::writePng(marked(9), QDir(other.path()).filePath("x.png").toStdString()));
+    auto second = camera::makeFrameSource(other.path(), 0.1);
+    int mark = 0;
+    QObject::connect(second.get(), &camera::FrameSource::frameReady,
+                     [&](const QImage& frame) { mark = frame.pixelColor(0, 0).red(); });
+    second->start();
+    foundation::Scheduler::main().advance(0.11);
+    EXPECT_EQ(mark, 9);
+}

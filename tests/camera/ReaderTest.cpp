@@ -1,7 +1,9 @@
 // The camera reader on the real main screen: a "拍摄条码" parameter presents
 // it, frames come from a folder of generated pictures, and its first symbol
 // becomes the parameter's value.
+#include <QFile>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QTcpServer>
@@ -10,6 +12,7 @@
 
 #include <zbar.h>
 
+#include "AviFile.h"
 #include "CameraSupport.h"
 #include "platform/foundation/Documents.h"
 #include "platform/ui/AlertView.h"
@@ -333,6 +336,88 @@ TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
     EXPECT_TRUE(s.realUrl.has_value());
 }
 
+TEST_F(Reader, ReadersOfAFolderTakeItsPicturesInTurn)
+{
+    // One camera over a stack of pictures: the second reader of the walk
+    // goes on with the picture after the one the first reader read; after
+    // the last picture comes the first again.
+    frames.add(camtest::qrFrame("first"));
+    frames.add(camtest::qrFrame("second"));
+    computerList({kScan, kScan, kScan});
+    app.tapStart();
+    for (int value = 1; value <= 3; ++value) {
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] {
+                advance(0.05);
+                return reader() && !reader()->isBeingDismissed();
+            },
+            5000))
+            << value;
+        ASSERT_TRUE(camtest::feedUntil(reader(), [&] { return s.messArray.size() == value; })) << value;
+    }
+    EXPECT_EQ(s.messArray, QStringList({"first", "second", "first"}));
+    EXPECT_EQ(s.socketData, QStringLiteral("{first}{second}{first}\r\n"));
+}
+
+TEST_F(Reader, SourcesWithoutFramesSayWhyOnTheReaderScreen)
+{
+    // Damaged videos play no frame and may report no error; folders and
+    // pictures that hold nothing readable. Each says so within a few seconds.
+    std::vector<testsupport::GreyFrame> pictures(10, camtest::qrFrame("clip", 160, 120));
+    const QByteArray avi = camtest::mjpegAvi(pictures, 10);
+    QByteArray garbled = avi;
+    for (qsizetype i = 400; i < garbled.size() - 200; ++i) {
+        garbled[i] = char(i * 7);
+    }
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(d.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return d.filePath(name);
+    };
+    d.mkdir("empty");
+    d.mkdir("texts");
+    file("texts/notes.txt", "no picture");
+    d.mkdir("cut");
+    QFile png(frames.add(camtest::qrFrame("whole")));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray wholePng = png.readAll();
+    file("cut/a.png", wholePng.left(wholePng.size() / 3));
+    struct Case {
+        QString source;
+        QString title;
+    };
+    const Case cases[] = {
+        {file("header-only.avi", avi.left(300)), QStringLiteral("无法播放扫描源")},
+        {file("garbled.avi", garbled), QStringLiteral("无法播放扫描源")},
+        {file("noise.mp4", QByteArray(4096, 'x')), QStringLiteral("无法播放扫描源")},
+        {d.filePath("empty"), QStringLiteral("扫描源中没有图片")},
+        {d.filePath("texts"), QStringLiteral("扫描源中没有图片")},
+        {file("cut.png", wholePng.left(wholePng.size() / 3)), QStringLiteral("扫描源中没有可读的图片")},
+        {d.filePath("cut"), QStringLiteral("扫描源中没有可读的图片")},
+    };
+    computerList({kScan});
+    for (const Case& c : cases) {
+        camtest::ScanSourceEnv env(c.source);
+        const auto r = startAtReader();
+        ASSERT_NE(r, nullptr) << c.source.toStdString();
+        // A few seconds (the video player works on real time meanwhile).
+        for (int i = 0; i < 40 && r->preview()->shownProblem().isEmpty(); ++i) {
+            advance(0.1);
+            testsupport::pumpFor(20);
+        }
+        EXPECT_EQ(r->preview()->shownProblem().title, c.title) << c.source.toStdString();
+        EXPECT_FALSE(r->preview()->shownProblem().detail.isEmpty()) << c.source.toStdString();
+        EXPECT_EQ(r->counters().received, 0u) << c.source.toStdString();
+        pressCancel(*r);
+        EXPECT_FALSE(s.walkWaiting());
+        letReaderGo();
+        EXPECT_EQ(s.modalViewController(), nullptr);
+    }
+}
+
 TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
 {
     // The first reader is sent away without our dismissal (so no completion
@@ -509,6 +594,78 @@ TEST(ReaderRealTime, TwoReadersInARowOnTheRealEventLoop)
     EXPECT_EQ(s.socketData, QStringLiteral("{live}{live}\r\n"));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
     EXPECT_TRUE(s.zbarReader.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// A source that hands out frames only when told to.
+class HandFedSource : public camera::FrameSource {
+public:
+    void start() override { ++starts; }
+    void stop() override {}
+    void give(const QImage& frame) { emit frameReady(frame); }
+    int starts = 0;
+};
+
+TEST(ReaderNoFrames, TheMessageComesAfterAFewSilentSecondsAndGoesWithTheFirstFrame)
+{
+    const bool wasManual = foundation::Scheduler::main().isManual();
+    foundation::Scheduler::main().setManual(true);
+    auto owned = std::make_unique<HandFedSource>();
+    HandFedSource* source = owned.get();
+    auto reader = std::make_shared<camera::ReaderController>(std::move(owned));
+    reader->viewWillAppear(false);
+    ASSERT_EQ(source->starts, 1);
+
+    foundation::Scheduler::main().advance(2.5);
+    EXPECT_TRUE(reader->preview()->shownProblem().isEmpty());  // not yet
+    foundation::Scheduler::main().advance(1.0);
+    EXPECT_EQ(reader->preview()->shownProblem().title, QStringLiteral("无法播放扫描源"));
+
+    QImage frame(64, 48, QImage::Format_Grayscale8);
+    frame.fill(128);
+    source->give(frame);
+    EXPECT_TRUE(reader->preview()->shownProblem().isEmpty());
+    EXPECT_FALSE(reader->preview()->shownFrame().isNull());
+
+    // Shown again: frames again within the time, no message however long after.
+    reader->viewWillDisappear(false);
+    reader->viewWillAppear(false);
+    foundation::Scheduler::main().advance(1.0);
+    source->give(frame);
+    foundation::Scheduler::main().advance(10.0);
+    EXPECT_TRUE(reader->preview()->shownProblem().isEmpty());
+
+    reader.reset();
+    foundation::Scheduler::main().clear();
+    foundation::Scheduler::main().setManual(wasManual);
+}
+
+TEST(ReaderRealTime, ReadersOfAFolderOnTheRealEventLoopTakeItsPicturesInTurn)
+{
+    // Frames come every tenth of a second while a frame is being scanned:
+    // the next reader goes on after the picture read, not after the last
+    // one handed out.
+    camtest::FrameFolder frames;
+    frames.add(camtest::qrFrame("one"));
+    frames.add(camtest::qrFrame("two"));
+    camtest::ScanSourceEnv source{frames.path()};
+    testsupport::AppHarnessOptions options;
+    options.manualScheduler = false;
+    testsupport::AppHarness app(options);
+    BarcodeViewController& s = app.screen();
+    app.chooseComputerMode();
+    s.ipStr = QStringLiteral("127.0.0.1");
+    s.currPort = unusedLocalPort();
+    app.addParameter(kScan);
+    app.addParameter(kScan);
+
+    app.tapStart();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.socketData.has_value(); }, 20000));
+    EXPECT_EQ(s.socketData, QStringLiteral("{one}{two}\r\n"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
 }
 
 }  // namespace
