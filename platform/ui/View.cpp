@@ -345,7 +345,13 @@ void View::animateFrame(Rect target, double seconds)
         const QRectF r = value.toRectF();
         setGeometry(widgetGeometry(Rect{r.x(), r.y(), r.width(), r.height()}));
     });
-    connect(anim, &QVariantAnimation::finished, this, [this] { applyGeometry(); });
+    // At the end the view is no longer animating (the animation object itself
+    // goes later): placed by its frame, and placed again when its
+    // superview's overflow changes because of that.
+    connect(anim, &QVariantAnimation::finished, this, [this] {
+        animation_.clear();
+        applyGeometry();
+    });
     animation_ = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -6,6 +6,16 @@
 #include "platform/ui/NavigationController.h"
 #include "support/EventLoop.h"
 
+// Readable points and rectangles in failures.
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << '(' << p.x() << ", " << p.y() << ')';
+}
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << '(' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
+}
+
 namespace {
 
 // Writes every appearance step into a shared journal.
@@ -152,4 +162,37 @@ TEST(Navigation, ModalDismissalWithoutAnimationIsAtOnce)
                                     "main.didAppear"}));
     EXPECT_FALSE(ui::ViewController::isAnyModalPresentation());
     EXPECT_EQ(reader->view()->superview(), nullptr);
+}
+
+// The slides run on the real event loop in a shown window: once a push or a
+// pop has finished sliding, every screen stands where its frame says, on
+// screen as well as in the model.
+TEST(Navigation, ScreensStandInPlaceOnScreenAfterEachSlide)
+{
+    auto window = platformtest::shownWindow();
+    QStringList journal;
+    auto root = std::make_shared<Screen>("root", &journal);
+    ui::NavigationController nav(root);
+    window->addSubview(nav.view());
+    nav.setNavigationBarHidden(true);
+    ui::View* rootView = root->view();
+    auto onScreen = [&](ui::View* v) { return v->mapTo(window.get(), QPoint(0, 0)); };
+    ASSERT_EQ(onScreen(rootView), QPoint(0, 20));
+
+    auto slideOver = [] { testsupport::pumpFor(600); };
+    for (bool barShown : {false, true}) {
+        auto editor = std::make_shared<Screen>("editor", &journal);
+        nav.setNavigationBarHidden(!barShown);
+        nav.pushViewController(editor, true);
+        slideOver();
+        EXPECT_EQ(onScreen(editor->view()), QPoint(0, barShown ? 64 : 20)) << barShown;
+        EXPECT_EQ(onScreen(nav.view()), QPoint(0, 20)) << barShown;
+        nav.setNavigationBarHidden(true);
+        nav.popViewControllerAnimated(true);
+        slideOver();
+        EXPECT_EQ(onScreen(rootView), QPoint(0, 20)) << barShown;
+        EXPECT_EQ(onScreen(nav.view()), QPoint(0, 20)) << barShown;
+        EXPECT_EQ(rootView->size(), QSize(320, 460)) << barShown;
+        EXPECT_EQ(nav.view()->geometry(), QRect(0, 20, 320, 460)) << barShown;
+    }
 }
