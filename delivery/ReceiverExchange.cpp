@@ -93,6 +93,12 @@ void BarcodeViewController::sendSocketData()
         return;
     }
     replyReader.dropUnasked(tcpSocket->takeWaitingData());
+    // Every line sent waits for its reply under the busy overlay: after a 101
+    // the data line's wait is covered as well, so nothing on the screen can
+    // start another walk or switch the mode before the exchange ends.
+    if (hudView) {
+        hudView->setHidden(false);
+    }
     const double timeout = receiver::exchangeTimeout();
     if (verSuc == 1) {
         tcpSocket->writeData(socketData.value_or(QString()).toUtf8(), timeout, 0);

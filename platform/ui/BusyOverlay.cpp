@@ -1,6 +1,8 @@
 #include "platform/ui/BusyOverlay.h"
 
 #include <QEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -13,13 +15,17 @@ constexpr int kSpokes = 12;
 constexpr double kBoxSize = 100;
 }  // namespace
 
-BusyOverlay::BusyOverlay(Rect frame) : View(frame) {}
+BusyOverlay::BusyOverlay(Rect frame) : View(frame)
+{
+    setFloatsAboveSiblings(true);
+}
 
 // The spinner turns only while the overlay is on screen: a hidden overlay
-// wakes nobody.
+// wakes nobody. Shown, it lies over everything of the view it covers.
 void BusyOverlay::showEvent(QShowEvent* event)
 {
     View::showEvent(event);
+    raise();
     if (!timer_) {
         timer_ = startTimer(80);
     }

@@ -4,7 +4,9 @@
 
 namespace ui {
 
-// A spinner over a whole view that takes all touches while shown.
+// A spinner over a whole view that takes all touches while shown. It stays
+// above every other subview of that view, also those added after it, and
+// its spinner turns (and repaints) only while it shows.
 class BusyOverlay : public View {
     Q_OBJECT
 public:

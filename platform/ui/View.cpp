@@ -170,6 +170,7 @@ void View::addSubview(View* view)
     if (!view->hidden_) {
         view->show();
     }
+    raiseFloatingSubviews();
     if (auto* window = qobject_cast<Window*>(this)) {
         window->raiseOverlays();
     }
@@ -191,9 +192,27 @@ void View::bringSubviewToFront(View* view)
 {
     if (view && view->parentWidget() == this) {
         view->raise();
+        raiseFloatingSubviews();
         if (auto* window = qobject_cast<Window*>(this)) {
             window->raiseOverlays();
         }
+    }
+}
+
+void View::raiseFloatingSubviews()
+{
+    for (View* v : subviews()) {
+        if (v->floats_) {
+            v->raise();
+        }
+    }
+}
+
+void View::setFloatsAboveSiblings(bool floats)
+{
+    floats_ = floats;
+    if (floats && superview()) {
+        raise();
     }
 }
 

@@ -63,6 +63,9 @@ public:
     bool isKeptByOwner() const;
 
 protected:
+    // A view that stays above its siblings: whenever a sibling is added or
+    // brought to the front, this one goes back on top (a busy overlay).
+    void setFloatsAboveSiblings(bool floats);
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;  // counts user input (see LayerPrivate.h)
     void applyGeometry();
@@ -83,7 +86,9 @@ private:
     double cornerRadius_ = 0;
     bool clips_ = false;
     bool keptByOwner_ = false;
+    bool floats_ = false;
     QPointer<QObject> animation_;
+    void raiseFloatingSubviews();
     void notifySizeChange();
     // A plain view whose subviews reach out of its frame is a larger widget
     // (by these margins) so they show in full, as on the phone, where views

@@ -202,6 +202,20 @@ TEST(Controls, BusyOverlayCoversItsViewAndEatsTouchesWhileShown)
     clickAt(window.get(), QPoint(160, 200));
     EXPECT_EQ(taps, 1);
 
+    // Views added after the overlay, or brought to the front, stay under it.
+    auto* later = new ui::Button({0, 0, 320, 460});
+    later->addTarget(ui::ControlEvent::TouchUpInside, [&] { ++taps; });
+    screen->addSubview(later);
+    clickAt(window.get(), QPoint(160, 200));
+    EXPECT_EQ(taps, 2);
+    hud->setHidden(false);
+    clickAt(window.get(), QPoint(160, 200));
+    screen->bringSubviewToFront(button);
+    screen->addSubview(new ui::View({0, 0, 320, 460}));
+    clickAt(window.get(), QPoint(160, 200));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(screen->subviews().back(), hud);
+
     screen->setFrame({0, 20, 320, 300});
     EXPECT_EQ(hud->frame(), (ui::Rect{0, 0, 320, 300}));
 }

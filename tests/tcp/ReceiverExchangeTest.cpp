@@ -212,8 +212,8 @@ TEST_F(ExchangeTest, AResendWhileAConfirmationIsAwaitedGoesOutAfterIt)
     receiver.queue(Answer::inPieces({QByteArray(), "102\r\n"}, 400));  // the 102 comes late
     walk();
     ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 2; }));
-    ASSERT_TRUE(pumpUntil([&] { return hudHidden(); }));  // hidden after the 101
-    s.sendTcpSocketData();                                 // the resend button
+    EXPECT_FALSE(hudHidden());  // the overlay covers the wait for the 102 as well
+    s.sendTcpSocketData();      // the resend button (called: the overlay keeps taps from it)
     pumpFor(150);
     EXPECT_EQ(receiver.lines().size(), 2) << "the second line waits for the first reply";
     ASSERT_TRUE(pumpUntil([&] { return alertMessages().size() == 2; }));
