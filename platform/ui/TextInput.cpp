@@ -16,21 +16,42 @@ namespace {
 // the user clicked into it).
 QPointer<View> gFirstResponder;
 
-// Marks the input as first responder when the user clicks into it.
+// Marks the input as first responder when the user clicks into it, and gives
+// the keyboard focus to an input that was asked to take it before it stood in
+// a shown window (a screen asks while it builds its view, before the view is
+// put on screen): as soon as the input shows, it takes the focus.
 class FocusWatcher : public QObject {
 public:
-    FocusWatcher(View* owner) : QObject(owner), owner_(owner) {}
+    FocusWatcher(View* owner, QWidget* edit) : QObject(owner), owner_(owner), edit_(edit) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn) {
             gFirstResponder = owner_;
+        } else if (event->type() == QEvent::Show && watched == edit_) {
+            takeFocusIfAsked();
         }
         return QObject::eventFilter(watched, event);
+    }
+    void takeFocusIfAsked()
+    {
+        if (gFirstResponder == owner_ && edit_->isVisible() && !edit_->hasFocus()) {
+            edit_->setFocus(Qt::OtherFocusReason);
+        }
     }
 
 private:
     View* owner_;
+    QWidget* edit_;
 };
+
+void takeFocus(View* owner, QWidget* edit)
+{
+    gFirstResponder = owner;
+    if (edit->isVisible()) {
+        edit->setFocus(Qt::OtherFocusReason);
+    }
+    // Otherwise the watcher gives it the focus when it shows.
+}
 
 QString nonNull(const QString& s)
 {
@@ -49,7 +70,7 @@ TextView::TextView(Rect frame) : View(frame), edit_(new QPlainTextEdit(this))
     edit_->setAutoFillBackground(false);
     edit_->viewport()->setAutoFillBackground(false);
     edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: black; }"));
-    edit_->installEventFilter(new FocusWatcher(this));
+    edit_->installEventFilter(new FocusWatcher(this, edit_));
     setFontSize(fontSize_);
 }
 
@@ -76,8 +97,7 @@ double TextView::fontSize() const
 
 bool TextView::becomeFirstResponder()
 {
-    gFirstResponder = this;
-    edit_->setFocus(Qt::OtherFocusReason);
+    takeFocus(this, edit_);
     return true;
 }
 
@@ -111,7 +131,7 @@ TextField::TextField(Rect frame) : View(frame), edit_(new QLineEdit(this))
 {
     edit_->setGeometry(rect());
     edit_->setFrame(false);
-    edit_->installEventFilter(new FocusWatcher(this));
+    edit_->installEventFilter(new FocusWatcher(this, edit_));
     edit_->setFont(systemFont(17));
     setBorderStyle(0);
 }
@@ -183,8 +203,7 @@ int TextField::keyboardType() const
 
 bool TextField::becomeFirstResponder()
 {
-    gFirstResponder = this;
-    edit_->setFocus(Qt::OtherFocusReason);
+    takeFocus(this, edit_);
     return true;
 }
 

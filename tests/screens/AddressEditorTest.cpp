@@ -1,7 +1,13 @@
 // The address editor, opened from each of its three rows.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWindow>
+
+#include <string>
+
 #include "support/AppHarness.h"
+#include "screens/QtPrint.h"
 #include "screens/URLViewController.h"
 #include "settings/SystemSettings.h"
 
@@ -148,4 +154,29 @@ TEST(AddressEditor, SaveWithoutADelegateStillReturns)
     app.settle(1.0);
     EXPECT_EQ(app.navigation().viewControllers().size(), 1u);
     EXPECT_EQ(app.screen().currPort, QStringLiteral("9000"));
+}
+
+// Keys typed at the window right after the editor opened land in its field,
+// for each of the three values; "保存" then hands the typed text back.
+TEST(AddressEditor, TakesTypingAsSoonAsItOpens)
+{
+    for (int row : {0, 1, 3}) {
+        AppHarness app;
+        app.screen().currPort.reset();
+        app.web().setIpStr(QString(""));
+        openFrom(app, row);
+        URLViewController* editor = topEditor(app);
+        ASSERT_NE(editor, nullptr) << row;
+        QWindow* window = app.window().windowHandle();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << row;
+        for (char c : std::string("10.0.0.7")) {
+            QTest::keyClick(window, c);
+        }
+        EXPECT_EQ(editor->textView->text(), QStringLiteral("10.0.0.7")) << row;
+        editor->navigationItem().rightBarButtonItem()->trigger();
+        app.settle(1.0);
+        BarcodeViewController& s = app.screen();
+        const std::optional<QString> saved = row == 0 ? s.ipStr : row == 1 ? s.currPort : s.httpTView->ipStr();
+        EXPECT_EQ(saved, QStringLiteral("10.0.0.7")) << row;
+    }
 }
