@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ constexpr double kButtonHeight = 43;
 constexpr double kButtonGap = 10;
 constexpr double kTitleSize = 18;
 constexpr double kMessageSize = 16;
+constexpr double kScreenMargin = 4;  // between the tallest box and the screen's edges
 
 std::vector<AlertView*>& shownAlerts()
 {
@@ -57,20 +59,42 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 };
 
-// A text inside the box: white, centred, word-wrapped.
+// A text inside the box: white, centred, wrapped between words, and inside
+// a word too long for a line. Laid out once for the box's width; the lines
+// that do not fit under maxHeight are left out (the cut falls between lines).
 class AlertText : public View {
 public:
-    AlertText(const QString& text, double size, bool bold) : text_(text), size_(size), bold_(bold)
+    AlertText(const QString& text, double size, bool bold) : size_(size), bold_(bold)
     {
         setUserInteractionEnabled(false);
+        QString shown = text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout_.setText(shown);
+        layout_.setFont(detail::font(size_, bold_));
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
     }
-    double heightFor(double width) const
+    // Lays the text out in lines of width; returns the height of the lines
+    // that fit in maxHeight.
+    double layOut(double width, double maxHeight)
     {
-        if (text_.isEmpty()) {
+        shownHeight_ = 0;
+        if (layout_.text().isEmpty()) {
             return 0;
         }
-        const QFontMetricsF m(detail::font(size_, bold_));
-        return m.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text_).height();
+        layout_.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            if (y <= maxHeight) {
+                shownHeight_ = y;
+            }
+        }
+        layout_.endLayout();
+        return shownHeight_;
     }
 
 protected:
@@ -78,18 +102,18 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(detail::font(size_, bold_));
-        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        p.setClipRect(QRectF(0, 0, width(), shownHeight_));
         p.setPen(QColor(0, 0, 0, 120));
-        p.drawText(QRectF(rect()).translated(0, -1), flags, text_);
+        layout_.draw(&p, QPointF(0, -1));
         p.setPen(Qt::white);
-        p.drawText(QRectF(rect()), flags, text_);
+        layout_.draw(&p, QPointF(0, 0));
     }
 
 private:
-    QString text_;
+    QTextLayout layout_;
     double size_;
     bool bold_;
+    double shownHeight_ = 0;
 };
 
 // A button along the bottom of the box.
@@ -191,15 +215,21 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
 
     // Lay out the box: title, message, then the buttons (side by side when
     // there are two, one under the other otherwise).
+    // The box grows with its texts, up to the height of the screen.
     const double inner = kBoxWidth - 2 * kPadding;
+    const size_t n = d_->buttonViews.size();
+    const double buttonsH = n == 0   ? 0
+                            : n == 2 ? kButtonHeight + kPadding
+                                     : n * (kButtonHeight + 8) + kPadding - 8;
+    double room = kScreenHeight - 2 * kScreenMargin - 2 * kPadding - 12 - buttonsH;
     double y = kPadding;
-    const double titleH = d_->titleView->heightFor(inner);
+    const double titleH = d_->titleView->layOut(inner, std::max(0.0, room));
     d_->titleView->setFrame({kPadding, y, inner, titleH});
     y += titleH + (titleH > 0 ? 6 : 0);
-    const double messageH = d_->messageView->heightFor(inner);
+    room -= titleH + (titleH > 0 ? 6 : 0);
+    const double messageH = d_->messageView->layOut(inner, std::max(0.0, room));
     d_->messageView->setFrame({kPadding, y, inner, messageH});
     y += messageH + 12;
-    const size_t n = d_->buttonViews.size();
     if (n == 2) {
         const double w = (inner - kButtonGap) / 2;
         d_->buttonViews[0]->setFrame({kPadding, y, w, kButtonHeight});

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPointer>
 
 #include "PlatformHelpers.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LayerPrivate.h"
 #include "platform/ui/TextInput.h"
 #include "support/EventLoop.h"
 
@@ -43,6 +46,65 @@ void dismissAll()
         top->pressButtonAtIndex(0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The lines of white text drawn in an alert box above its buttons: for each
+// line of text, the leftmost and rightmost text pixel.
+struct TextBand {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+};
+
+std::vector<TextBand> textBands(ui::AlertView* alert)
+{
+    double buttonsTop = alert->frame().height;
+    for (ui::View* v : alert->subviews()) {
+        if (dynamic_cast<ui::Control*>(v)) {
+            buttonsTop = std::min(buttonsTop, v->frame().y);
+        }
+    }
+    const QImage image = alert->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<TextBand> bands;
+    bool inBand = false;
+    // Inside the box's light border.
+    for (int y = 6; y < int(buttonsTop) - 1; ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = 6; x < image.width() - 6; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        if (left < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) {
+            bands.push_back({y, y, left, right});
+        }
+        inBand = true;
+        TextBand& b = bands.back();
+        b.bottom = y;
+        b.left = std::min(b.left, left);
+        b.right = std::max(b.right, right);
+    }
+    // An underscore is a thin band of its own a few rows below its line.
+    std::vector<TextBand> lines;
+    for (const TextBand& b : bands) {
+        if (!lines.empty() && b.bottom - b.top < 3) {
+            TextBand& line = lines.back();
+            line.bottom = b.bottom;
+            line.left = std::min(line.left, b.left);
+            line.right = std::max(line.right, b.right);
+        } else {
+            lines.push_back(b);
+        }
+    }
+    return lines;
 }
 
 }  // namespace
@@ -216,4 +278,55 @@ TEST(AlertView, ShowsWithoutAWindow)
     EXPECT_EQ(ui::AlertView::topAlert(), alert);
     alert->pressButtonAtIndex(0);
     EXPECT_EQ(delegate.presses.size(), 1u);
+}
+
+// A message wider than the box wraps, between words where it can and inside
+// a long word where it must; the box grows to hold every line, and never
+// beyond the screen.
+TEST(AlertView, LongMessagesWrapAndTheBoxGrowsToHoldThem)
+{
+    auto window = platformtest::shownWindow();
+    auto* shortOne = new ui::AlertView(QString(), "OK?", nullptr, "OK", {});
+    shortOne->show();
+    const double oneLineHeight = shortOne->boxFrame().height;
+    ASSERT_EQ(textBands(shortOne).size(), 1u);
+    dismissAll();
+
+    const QString messages[] = {
+        "net::ERR_CONNECTION_REFUSED",
+        "net::ERR_NAME_NOT_RESOLVED_WHILE_LOADING_THE_PAGE",
+        "The page at http://127.0.0.1:9/a could not be loaded because the connection was refused",
+    };
+    const QFontMetricsF metrics(ui::detail::font(16, false));
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        auto* alert = new ui::AlertView(QString(), message, nullptr, "OK", {});
+        alert->show();
+        const ui::Rect box = alert->boxFrame();
+        const std::vector<TextBand> bands = textBands(alert);
+        ASSERT_GE(bands.size(), 2u);
+        int inked = 0;
+        for (const TextBand& b : bands) {
+            // Each line lies inside the box's padding, centred.
+            EXPECT_GE(b.left, 11);
+            EXPECT_LE(b.right, int(box.width) - 12);
+            EXPECT_NEAR(b.left, int(box.width) - 1 - b.right, 4);
+            inked += b.right - b.left + 1;
+        }
+        // Nothing is cut: the lines together are as wide as the text in one line.
+        EXPECT_GE(inked, 0.9 * metrics.horizontalAdvance(message));
+        EXPECT_GE(box.height, oneLineHeight + (bands.size() - 1) * 0.8 * metrics.height());
+        dismissAll();
+    }
+
+    QString huge;
+    for (int i = 0; i < 60; ++i) {
+        huge += QStringLiteral("line %1 of a very long message\n").arg(i);
+    }
+    auto* alert = new ui::AlertView("消息提示", huge, nullptr, "确定", {});
+    alert->show();
+    const ui::Rect box = alert->boxFrame();
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, ui::kScreenHeight);
+    dismissAll();
 }
