@@ -186,8 +186,10 @@ void Toolbar::paintEvent(QPaintEvent* event)
     g.setColorAt(0.5, detail::shade(base, style_ == 0 ? 1.05 : 1.2));
     g.setColorAt(0.51, base);
     g.setColorAt(1, detail::shade(base, 0.92));
+    // The translucent black bar lets only a faint trace of what lies behind
+    // it through: never enough for text behind it to read.
     if (style_ == 2) {
-        p.setOpacity(0.8);
+        p.setOpacity(0.99);
     }
     p.fillRect(rect(), g);
     p.setOpacity(1);

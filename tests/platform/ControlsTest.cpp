@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextLayout>
@@ -181,6 +182,32 @@ TEST(Controls, ToolbarLaysItemsOutWithFlexibleSpaceAndTriggersTheClickedOne)
     EXPECT_EQ(pressed, (QStringList{"取消", "添加"}));
     bar->items()[1]->trigger();  // a flexible space does nothing
     EXPECT_EQ(pressed.size(), 2);
+}
+
+// The translucent black bar lets what lies behind it show only faintly: text
+// behind it does not read through (black and white behind the bar come out
+// nearly the same).
+TEST(Controls, TranslucentBlackToolbarHidesWhatLiesBehindIt)
+{
+    ui::View screen({0, 0, 320, 100});
+    screen.setBackgroundColor(ui::Color::white());
+    auto* black = new ui::View({0, 0, 160, 100});
+    black->setBackgroundColor({0, 0, 0, 1});
+    screen.addSubview(black);
+    auto* bar = new ui::Toolbar({0, 30, 320, 44});
+    bar->setBarStyle(2);
+    screen.addSubview(bar);
+    const QImage image = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 32; y < 72; ++y) {
+        const QColor overBlack = image.pixelColor(80, y);
+        const QColor overWhite = image.pixelColor(240, y);
+        worst = std::max({worst, std::abs(overWhite.red() - overBlack.red()),
+                          std::abs(overWhite.green() - overBlack.green()),
+                          std::abs(overWhite.blue() - overBlack.blue())});
+    }
+    EXPECT_LE(worst, 3);
+    EXPECT_LT(image.pixelColor(240, 60).lightness(), 90);  // still a dark bar over white
 }
 
 TEST(Controls, BusyOverlayCoversItsViewAndEatsTouchesWhileShown)
