@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 #include <QTimer>
 
 #include "platform/ui/Application.h"
@@ -15,6 +16,10 @@ namespace ui {
 namespace {
 QPointer<Window> gKeyWindow;
 QPointer<Window> gHiddenWindow;
+// How long the window must stay off screen before that counts as the
+// background: the platform takes a window off screen for a moment when it
+// makes it anew (for the browser engine's drawing surface, say).
+constexpr int kOffScreenSettleMs = 300;
 }  // namespace
 
 namespace detail {
@@ -55,10 +60,20 @@ Window::Window(Rect frame) : View(frame)
         clock->start(untilNextMinute());
     });
     clock->start(untilNextMinute());
+    offScreenCheck_ = new QTimer(this);
+    offScreenCheck_->setSingleShot(true);
+    offScreenCheck_->setInterval(kOffScreenSettleMs);
+    connect(offScreenCheck_, &QTimer::timeout, this, [this] { stateMayHaveChanged(); });
 }
 
 Window::~Window()
 {
+    // Going away is not going to the background.
+    if (watchingExposure_ && windowHandle()) {
+        windowHandle()->removeEventFilter(this);
+    }
+    watchingExposure_ = false;
+    offScreenCheck_->stop();
     // The alerts go with the window; the layer is no longer looked after.
     View* layer = alertLayer_;
     alertLayer_ = nullptr;
@@ -69,6 +84,7 @@ void Window::makeKeyAndVisible()
 {
     gKeyWindow = this;
     show();
+    watchExposure();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         raise();
         activateWindow();
@@ -158,6 +174,63 @@ void Window::closeEvent(QCloseEvent* event)
     event->accept();
     if (Application* app = Application::shared()) {
         app->terminate();
+    }
+}
+
+void Window::watchExposure()
+{
+    if (!watchingExposure_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watchingExposure_ = true;
+    }
+}
+
+bool Window::event(QEvent* event)
+{
+    const bool handled = View::event(event);
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        stateMayHaveChanged();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watchingExposure_ && watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed()) {
+            offScreenCheck_->stop();
+            stateMayHaveChanged();
+        } else {
+            offScreenCheck_->start();
+        }
+    }
+    return View::eventFilter(watched, event);
+}
+
+void Window::stateMayHaveChanged()
+{
+    Application* app = Application::shared();
+    if (!app || app->isTerminated() || gKeyWindow != this) {
+        return;
+    }
+    // Off screen: hidden, minimized, or not exposed since a while (a window
+    // shown but not yet exposed is on its way to the screen).
+    const bool offScreen = !isVisible() || isMinimized() ||
+                           (watchingExposure_ && windowHandle() && !windowHandle()->isExposed() &&
+                            !offScreenCheck_->isActive() && wasExposed_);
+    if (windowHandle() && windowHandle()->isExposed()) {
+        wasExposed_ = true;
+    }
+    if (offScreen) {
+        app->enterBackground();
+    } else if (!offScreenCheck_->isActive()) {
+        app->enterForeground();
     }
 }
 

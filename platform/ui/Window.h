@@ -1,9 +1,16 @@
 // The phone's screen as one top-level window of 320 x 480 points: a 20-point
 // status bar, then the application area. Holds the alerts and the busy
 // overlays above everything.
+//
+// The window's states are the app's: minimized, hidden, or no longer on
+// screen at all (unmapped by the desktop, as a window manager does with a
+// minimized window and a phone shell with a suspended app) is the app in the
+// background; shown again, it is back in the foreground (Application's
+// enterBackground / enterForeground).
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/View.h"
@@ -32,10 +39,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;  // the platform window's exposure
     void sizeDidChange() override;
 
 private:
     View* alertLayer_ = nullptr;
+    QTimer* offScreenCheck_ = nullptr;  // an exposure lost for a moment is no background
+    bool watchingExposure_ = false;
+    bool wasExposed_ = false;
+    void watchExposure();
+    void stateMayHaveChanged();
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "PlatformHelpers.h"
 #include "platform/ui/Application.h"
+#include "screens/QtPrint.h"
 
 namespace {
 
@@ -59,4 +60,35 @@ TEST(Application, BackgroundAndForegroundAlternate)
     app->terminate();  // already in the background: straight to the end
     EXPECT_EQ(journal.last(), "terminate");
     EXPECT_EQ(journal.count("background"), 2);
+}
+
+// A minimized or hidden window is the app in the background; shown again,
+// it is back in the foreground. Closing still ends the app.
+TEST(Application, MinimizingOrHidingTheWindowEntersTheBackground)
+{
+    QStringList journal;
+    auto* delegate = new RecordingDelegate(&journal);
+    auto app = ui::Application::start(std::unique_ptr<ui::ApplicationDelegate>(delegate));
+    ui::Window* window = delegate->window.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    window->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal, (QStringList{"launch", "background"}));
+    EXPECT_TRUE(app->isInBackground());
+    window->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal, (QStringList{"launch", "background", "foreground"}));
+
+    window->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal.last(), "background");
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journal.last(), "foreground");
+    EXPECT_FALSE(app->isInBackground());
+
+    window->close();
+    EXPECT_EQ(journal, (QStringList{"launch", "background", "foreground", "background", "foreground",
+                                    "background", "terminate"}));
 }
