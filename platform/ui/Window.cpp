@@ -69,10 +69,10 @@ Window::Window(Rect frame) : View(frame)
 Window::~Window()
 {
     // Going away is not going to the background.
-    if (watchingExposure_ && windowHandle()) {
-        windowHandle()->removeEventFilter(this);
+    if (watched_) {
+        watched_->removeEventFilter(this);
     }
-    watchingExposure_ = false;
+    watched_ = nullptr;
     offScreenCheck_->stop();
     // The alerts go with the window; the layer is no longer looked after.
     View* layer = alertLayer_;
@@ -179,9 +179,18 @@ void Window::closeEvent(QCloseEvent* event)
 
 void Window::watchExposure()
 {
-    if (!watchingExposure_ && windowHandle()) {
-        windowHandle()->installEventFilter(this);
-        watchingExposure_ = true;
+    // Qt makes the platform window anew when the kind of its drawing surface
+    // changes (the browser engine's page needs another): watch the current one.
+    QWindow* handle = windowHandle();
+    if (handle == watched_ || gKeyWindow != this) {
+        return;
+    }
+    if (watched_) {
+        watched_->removeEventFilter(this);
+    }
+    watched_ = handle;
+    if (handle) {
+        handle->installEventFilter(this);
     }
 }
 
@@ -189,9 +198,13 @@ bool Window::event(QEvent* event)
 {
     const bool handled = View::event(event);
     switch (event->type()) {
+    case QEvent::WinIdChange:
+        watchExposure();
+        break;
     case QEvent::WindowStateChange:
     case QEvent::Show:
     case QEvent::Hide:
+        watchExposure();
         stateMayHaveChanged();
         break;
     default:
@@ -202,8 +215,8 @@ bool Window::event(QEvent* event)
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watchingExposure_ && watched == windowHandle() && event->type() == QEvent::Expose) {
-        if (windowHandle()->isExposed()) {
+    if (watched_ && watched == watched_ && event->type() == QEvent::Expose) {
+        if (watched_->isExposed()) {
             offScreenCheck_->stop();
             stateMayHaveChanged();
         } else {
@@ -221,12 +234,10 @@ void Window::stateMayHaveChanged()
     }
     // Off screen: hidden, minimized, or not exposed since a while (a window
     // shown but not yet exposed is on its way to the screen).
+    const bool exposed = watched_ && watched_->isExposed();
     const bool offScreen = !isVisible() || isMinimized() ||
-                           (watchingExposure_ && windowHandle() && !windowHandle()->isExposed() &&
-                            !offScreenCheck_->isActive() && wasExposed_);
-    if (windowHandle() && windowHandle()->isExposed()) {
-        wasExposed_ = true;
-    }
+                           (watched_ && !exposed && !offScreenCheck_->isActive() && wasExposed_);
+    wasExposed_ = wasExposed_ || exposed;
     if (offScreen) {
         app->enterBackground();
     } else if (!offScreenCheck_->isActive()) {

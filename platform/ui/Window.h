@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,7 +48,7 @@ protected:
 private:
     View* alertLayer_ = nullptr;
     QTimer* offScreenCheck_ = nullptr;  // an exposure lost for a moment is no background
-    bool watchingExposure_ = false;
+    QPointer<QWindow> watched_;  // the platform window watched (made anew at times)
     bool wasExposed_ = false;
     void watchExposure();
     void stateMayHaveChanged();
