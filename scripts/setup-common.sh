@@ -31,9 +31,18 @@ install_packages() {
   fi
 }
 
-# configure_and_build BUILD_DIR [cmake args...]
+# configure_and_build BUILD_DIR [cmake args...]: every target (app, tests,
+# fuzz targets, benchmarks, tools).
 configure_and_build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# configure_and_build_app BUILD_DIR [cmake args...]: the app alone (what it
+# links, nothing of the tests).
+configure_and_build_app() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "$(nproc)" --target scanpad
 }

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStringList>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/Documents.h"
@@ -68,6 +72,86 @@ void useInterfaceFont()
         f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
         QApplication::setFont(f);
     }
+}
+
+// Qt wants a runtime folder (XDG_RUNTIME_DIR) and warns on every start
+// without one. A session normally has it; where none is set (a service, a
+// container, a test's display), the app uses a folder of its own: the same
+// one each run when it is ours and private, else a fresh one.
+void usePrivateRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const uid_t uid = ::getuid();
+    const QByteArray base = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    const QByteArray fixed = base + "/scanpad-runtime-" + QByteArray::number(uint(uid));
+    auto isPrivateFolder = [uid](const QByteArray& path) {
+        struct stat st {};
+        return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+               (st.st_mode & 0777) == 0700;
+    };
+    ::mkdir(fixed.constData(), 0700);  // already there: looked at below
+    if (isPrivateFolder(fixed)) {
+        qputenv("XDG_RUNTIME_DIR", fixed);
+        return;
+    }
+    QByteArray fresh = base + "/scanpad-runtime-XXXXXX";
+    if (::mkdtemp(fresh.data())) {
+        qputenv("XDG_RUNTIME_DIR", fresh);
+    }
+}
+
+bool asksForHelpOrVersion(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) {
+            break;
+        }
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-?") ||
+            a == QLatin1String("-v") || a == QLatin1String("--version")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("scanpad"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCANPAD_VERSION));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("scanpad"));
+    }
+}
+
+QString gHelpEpilogue;
+
+void describeOptions(QCommandLineParser& parser, const CommandLineHelp& help)
+{
+    parser.setApplicationDescription(help.description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(help.options);
+    gHelpEpilogue = help.epilogue;
+}
+
+void printHelpOrVersion(QCommandLineParser& parser)
+{
+    if (parser.isSet(QStringLiteral("help"))) {
+        QString text = parser.helpText();
+        if (!gHelpEpilogue.isEmpty()) {
+            text += QLatin1Char('\n') + gHelpEpilogue;
+            if (!text.endsWith(QLatin1Char('\n'))) {
+                text += QLatin1Char('\n');
+            }
+        }
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return;
+    }
+    std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                qPrintable(QCoreApplication::applicationVersion()));
 }
 
 }  // namespace
@@ -139,8 +223,26 @@ void Application::terminate()
     }
 }
 
-int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate)
+int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate,
+                    const CommandLineHelp& help)
 {
+    usePrivateRuntimeFolder();
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    }
+    // --help and --version answer at once, with no window system (and so no
+    // display) needed.
+    if (!QCoreApplication::instance() && asksForHelpOrVersion(rawArguments)) {
+        QCoreApplication core(argc, argv);
+        nameTheApplication();
+        QCommandLineParser parser;
+        describeOptions(parser, help);
+        parser.parse(QCoreApplication::arguments());
+        printHelpOrVersion(parser);
+        return 0;
+    }
+
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
         // The in-app web page's browser engine shares GL contexts; Qt wants
@@ -148,29 +250,21 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         ownApp = std::make_unique<QApplication>(argc, argv);
     }
-    QCoreApplication::setApplicationName(QStringLiteral("scanpad"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SCANPAD_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("scanpad"));
+    nameTheApplication();
     QGuiApplication::setQuitOnLastWindowClosed(false);  // closing the window goes through terminate()
+    // The browser engine writes a dump of its graphics set-up at every first
+    // page; nothing a user needs (QT_LOGGING_RULES can bring it back).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("scanpad: the phone as a wireless data-entry device"));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption({QStringLiteral("documents"), QStringLiteral("Folder of the settings files."),
-                      QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("scan-source"),
-                      QStringLiteral("Image file or folder the camera reader reads instead of a camera."),
-                      QStringLiteral("PATH")});
+    describeOptions(parser, help);
     // Options of the app that the layer does not know stay for the app.
     parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        parser.process(QCoreApplication::arguments());  // the help with Qt's own options; ends the process
     }
-    if (parser.isSet(version)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(QCoreApplication::applicationVersion()));
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        printHelpOrVersion(parser);
         return 0;
     }
     foundation::parseCommonOptions(QCoreApplication::arguments());

@@ -1,6 +1,10 @@
 // The application loop and its delegate.
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -24,10 +28,21 @@ public:
 //  - the process gets SIGTERM, SIGINT or SIGHUP (then it terminates the same way);
 //  - the platform reports it hidden or suspended (a phone shell does); it
 //    comes back to the foreground when the platform reports it active again.
-// Handles --help and --version (Qt conventions); other options are left for
-// the app (see arguments()). A launch that returns false ends the run at
-// once with exit code 1 (the delegate hears nothing more).
-int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate);
+// Handles --help, --help-all and --version (Qt conventions): --help and
+// --version need no display. Other options are left for the app. A launch
+// that returns false ends the run at once with exit code 1 (the delegate
+// hears nothing more).
+//
+// Before Qt starts, a process without XDG_RUNTIME_DIR is given a private
+// runtime folder of its own (mode 0700, in the temporary folder), so that Qt
+// neither warns about it nor shares one with other users.
+struct CommandLineHelp {
+    QString description;                  // the first lines of --help
+    QList<QCommandLineOption> options;    // the app's options, each with its environment variable
+    QString epilogue;                     // after the options (environment, files)
+};
+int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate,
+                    const CommandLineHelp& help = {});
 
 class Application {
 public:
