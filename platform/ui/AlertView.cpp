@@ -60,7 +60,7 @@ protected:
 };
 
 // A text inside the box: white, centred, wrapped between words, and inside
-// a word too long for a line. Laid out once for the box's width; the lines
+// a word too long for a line (after an underscore or a slash where it can). Laid out once for the box's width; the lines
 // that do not fit under maxHeight are left out (the cut falls between lines).
 class AlertText : public View {
 public:
@@ -69,6 +69,11 @@ public:
         setUserInteractionEnabled(false);
         QString shown = text;
         shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        // Error codes and addresses are long words: they may break after an
+        // underscore or a slash before they break anywhere.
+        for (const QChar c : {QLatin1Char('_'), QLatin1Char('/')}) {
+            shown.replace(c, QString(c) + QChar(0x200B));
+        }
         layout_.setText(shown);
         layout_.setFont(detail::font(size_, bold_));
         QTextOption option(Qt::AlignHCenter);
