@@ -11,7 +11,7 @@ PACKAGES=(
   libgl-dev libzbar-dev libplist-dev libqrencode-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth xdotool x11-apps
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
