@@ -259,3 +259,27 @@ TEST(Delivery, OverlayTakesEveryTapWhileTheWebServerStalls)
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(app.quit(), 0);
 }
+
+// A folder scan source is one camera over a stack of pictures: two camera
+// parameters of one walk read two pictures, one after the other.
+TEST(Delivery, TwoScansOfAWalkReadTheFoldersPicturesInTurn)
+{
+    e2e::XServer x;
+    ASSERT_TRUE(x.ok()) << x.problem().toStdString();
+    FakeReceiver receiver(kPhrase);
+    e2e::AppOptions options;
+    options.config = configWithPassPhrase();
+    options.documents = receiverAt(receiver);
+    options.documents.push_back(
+        {QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"拍摄条码", "拍摄条码"})});
+    options.scanPictures = {{QStringLiteral("1.png"), codePicture("first")},
+                            {QStringLiteral("2.png"), codePicture("second")}};
+    RealApp app(x, options);
+    ASSERT_TRUE(app.launch()) << app.problem().toStdString();
+
+    app.click(e2e::kStartButton);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return receiver.lines().size() >= 2; }, 15000))
+        << receiver.received().constData() << "\n" << app.standardError().constData();
+    EXPECT_EQ(receiver.received(), passLine() + "{first}{second}\r\n");
+    EXPECT_EQ(app.quit(), 0);
+}
