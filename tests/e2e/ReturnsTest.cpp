@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "RealApp.h"
+#include "settings/PropertyList.h"
 #include "support/EventLoop.h"
 #include "support/FakeReceiver.h"
 
@@ -37,10 +38,27 @@ TEST(Returns, MainScreenStandsInPlaceAfterEveryWayBack)
 {
     e2e::XServer x;
     ASSERT_TRUE(x.ok()) << x.problem().toStdString();
-    RealApp app(x);
+    e2e::AppOptions options;
+    options.documents = {{QStringLiteral("tcpIpStr.txt"), "127.0.0.1"},
+                         {QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"拍摄条码"})}};
+    QImage blank(640, 480, QImage::Format_Grayscale8);
+    blank.fill(200);
+    options.scanPictures = {{QStringLiteral("blank.png"), blank}};  // no code: the reader stays
+    RealApp app(x, options);
     ASSERT_TRUE(app.launch()) << app.problem().toStdString();
     const QImage computer = app.shot();
     app.keepShot(computer, QStringLiteral("main-computer"));
+
+    // The camera reader, over the whole screen, and its cancel button.
+    app.click(e2e::kStartButton);
+    QImage reader;
+    const bool readerShows = app.waitForShot(
+        [](const QImage& s) { return e2e::shareNear(s, QRect(0, 0, 320, 100), qRgb(0, 0, 0), 4) > 0.95; }, 5000,
+        &reader);
+    app.keepShot(reader, QStringLiteral("reader"));
+    ASSERT_TRUE(readerShows) << "no camera reader";
+    app.click(QPoint(160, 460));
+    expectInPlace(app, computer, "the reader's cancel");
 
     openEditor(app, e2e::kFirstRow, "address");
     app.click(e2e::kEditorBack);
