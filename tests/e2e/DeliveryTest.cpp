@@ -182,6 +182,9 @@ TEST(Delivery, WebWalkPostsOnceAndTheSentPageReturnsToTheMainScreenInPlace)
     EXPECT_EQ(server.requests()[0].target, QByteArray("/s?q=a%20bxyz"));
     EXPECT_EQ(server.requests()[0].body, QByteArray());
 
+    if (!e2e::kBrowserEngineRuns) {
+        return;  // the sent page needs the browser engine
+    }
     // The success alert; its button opens the sent page, whose back control
     // returns to the main screen where it stood.
     QImage success;

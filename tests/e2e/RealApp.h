@@ -97,6 +97,14 @@ private:
 // The program RealApp starts.
 QString appProgram();
 
+// The in-app web page's browser engine trips AddressSanitizer in its own
+// code: in a sanitizer build the tests leave the web page out.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kBrowserEngineRuns = false;
+#else
+inline constexpr bool kBrowserEngineRuns = true;
+#endif
+
 // Window points of the main screen's controls.
 inline constexpr QPoint kComputerButton{80, 42};
 inline constexpr QPoint kWebButton{240, 42};

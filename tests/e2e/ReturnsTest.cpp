@@ -68,15 +68,17 @@ TEST(Returns, MainScreenStandsInPlaceAfterEveryWayBack)
     app.click(e2e::kEditorSave);
     expectInPlace(app, computer, "save in the editor");
 
-    app.click(e2e::kHelpButton);
-    QImage page;
-    const bool shown = app.waitForShot(e2e::webPageShows, 10000, &page);
-    app.keepShot(page, QStringLiteral("help-page-opening"));
-    ASSERT_TRUE(shown) << "no help page\n" << app.standardError().constData();
-    testsupport::pumpFor(1500);  // the page has loaded
-    app.keepShot(app.shot(), QStringLiteral("help-page"));
-    app.click(e2e::kPageBack);
-    expectInPlace(app, computer, "back on the help page");
+    if (e2e::kBrowserEngineRuns) {
+        app.click(e2e::kHelpButton);
+        QImage page;
+        const bool shown = app.waitForShot(e2e::webPageShows, 10000, &page);
+        app.keepShot(page, QStringLiteral("help-page-opening"));
+        ASSERT_TRUE(shown) << "no help page\n" << app.standardError().constData();
+        testsupport::pumpFor(1500);  // the page has loaded
+        app.keepShot(app.shot(), QStringLiteral("help-page"));
+        app.click(e2e::kPageBack);
+        expectInPlace(app, computer, "back on the help page");
+    }
 
     // Controls near the right edge still answer where they are drawn.
     app.click(e2e::kWebButton);
@@ -136,6 +138,9 @@ TEST(Returns, EditorTakesTypingAtOnceAndGoingOffScreenSaves)
 // message (it wraps); after it, the page's back control still returns.
 TEST(Returns, PageThatCannotLoadSaysWhyInFull)
 {
+    if (!e2e::kBrowserEngineRuns) {
+        GTEST_SKIP() << "the browser engine does not run in a sanitizer build";
+    }
     e2e::XServer x;
     ASSERT_TRUE(x.ok()) << x.problem().toStdString();
     e2e::AppOptions options;
