@@ -148,7 +148,8 @@ TEST(Delivery, ComputerWalkSendsExactlyTheLineOfAFixedTextAKeyAndAScan)
     QImage success;
     EXPECT_TRUE(app.waitForShot([](const QImage& s) { return e2e::alertBottom(s) > 0; }, 5000, &success))
         << "no success alert";
-    app.keepShot(success, QStringLiteral("alert-sent"));
+    testsupport::pumpFor(500);  // the reader has slid away
+    app.keepShot(app.shot(), QStringLiteral("alert-sent"));
     EXPECT_TRUE(app.pressAlertButton());
     EXPECT_EQ(app.quit(), 0);
 }

@@ -58,7 +58,7 @@ TEST(Returns, MainScreenStandsInPlaceAfterEveryWayBack)
     app.keepShot(reader, QStringLiteral("reader"));
     ASSERT_TRUE(readerShows) << "no camera reader";
     app.click(QPoint(160, 460));
-    expectInPlace(app, computer, "the reader's cancel");
+    expectInPlace(app, computer, "cancel in the reader");
 
     openEditor(app, e2e::kFirstRow, "address");
     app.click(e2e::kEditorBack);
