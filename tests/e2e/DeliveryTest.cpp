@@ -44,10 +44,15 @@ QImage codePicture(const std::string& text)
     return picture.copy();
 }
 
-// The settings files of a computer-mode receiver address.
-std::vector<std::pair<QString, QByteArray>> receiverAt(const FakeReceiver& receiver)
+// An app that knows the receiver: its address and port in the settings
+// files, the pass phrase in the config file.
+e2e::AppOptions talkingTo(const FakeReceiver& receiver)
 {
-    return {{QStringLiteral("tcpIpStr.txt"), "127.0.0.1"}, {QStringLiteral("tcpPortStr.txt"), receiver.portText().toLatin1()}};
+    e2e::AppOptions options;
+    options.config = configWithPassPhrase();
+    options.documents = {{QStringLiteral("tcpIpStr.txt"), "127.0.0.1"},
+                         {QStringLiteral("tcpPortStr.txt"), receiver.portText().toLatin1()}};
+    return options;
 }
 
 // Turns the picker's wheel from row `from` to row `to`, a row a click.
@@ -88,13 +93,20 @@ int changeOutsideTheSpinner(const QImage& a, const QImage& b)
     return worst;
 }
 
-// Every way into the main screen, tapped once.
-void tapEveryWayIn(RealApp& app)
+// While a delivery waits: the overlay's spinner shows, and a tap on every
+// way into the main screen (mode buttons, add, help, clear, start, rows,
+// resend) changes nothing on the screen.
+void expectOverlayTakesEveryTap(RealApp& app, const char* pictureName)
 {
+    QImage waiting;
+    EXPECT_TRUE(app.waitForShot(spinnerShows, 1000, &waiting)) << "no busy overlay during the delivery";
+    app.keepShot(waiting, QString::fromLatin1(pictureName));
     for (QPoint at : {e2e::kWebButton, e2e::kComputerButton, e2e::kAddButton, e2e::kHelpButton, e2e::kClearButton,
                       e2e::kStartButton, e2e::kFirstRow, e2e::kSecondRow, QPoint(235, 438), QPoint(160, 330)}) {
         app.click(at);
     }
+    testsupport::pumpFor(500);
+    EXPECT_LE(changeOutsideTheSpinner(waiting, app.shot()), 8) << "a tap changed the screen during the delivery";
 }
 
 }  // namespace
@@ -104,9 +116,7 @@ TEST(Delivery, ComputerWalkSendsExactlyTheLineOfAFixedTextAKeyAndAScan)
     e2e::XServer x;
     ASSERT_TRUE(x.ok()) << x.problem().toStdString();
     FakeReceiver receiver(kPhrase);
-    e2e::AppOptions options;
-    options.config = configWithPassPhrase();
-    options.documents = receiverAt(receiver);
+    e2e::AppOptions options = talkingTo(receiver);
     options.scanPictures = {{QStringLiteral("code.png"), codePicture("E2E-4711")}};
     RealApp app(x, options);
     ASSERT_TRUE(app.launch()) << app.problem().toStdString();
@@ -212,9 +222,7 @@ TEST(Delivery, OverlayTakesEveryTapWhileTheReceiverIsSilentAfterThePassPhrase)
     FakeReceiver receiver(kPhrase);
     receiver.queueReply("101\r\n");
     receiver.queue(FakeReceiver::Answer::silence());
-    e2e::AppOptions options;
-    options.config = configWithPassPhrase();
-    options.documents = receiverAt(receiver);
+    e2e::AppOptions options = talkingTo(receiver);
     options.documents.push_back({QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"固定数据", "TAB"})});
     options.documents.push_back({QStringLiteral("tcpFixTextArray.plist"), settings::stringDictionaryToXml({{"1", "7"}})});
     RealApp app(x, options);
@@ -222,13 +230,7 @@ TEST(Delivery, OverlayTakesEveryTapWhileTheReceiverIsSilentAfterThePassPhrase)
 
     app.click(e2e::kStartButton);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return receiver.lines().size() == 2; }, 5000));
-    QImage waiting;
-    EXPECT_TRUE(app.waitForShot(spinnerShows, 1000, &waiting)) << "no busy overlay while the receiver is silent";
-    app.keepShot(waiting, QStringLiteral("overlay-silent-receiver"));
-    tapEveryWayIn(app);
-    testsupport::pumpFor(500);
-    const QImage after = app.shot();
-    EXPECT_LE(changeOutsideTheSpinner(waiting, after), 8) << "a tap changed the screen during the delivery";
+    expectOverlayTakesEveryTap(app, "overlay-silent-receiver");
     EXPECT_EQ(receiver.connectionCount(), 1);
     EXPECT_EQ(receiver.lines().size(), 2);
     EXPECT_EQ(app.quit(), 0);
@@ -253,13 +255,7 @@ TEST(Delivery, OverlayTakesEveryTapWhileTheWebServerStalls)
 
     app.click(e2e::kStartButton);
     ASSERT_TRUE(server.waitForRequests(1, 5000));
-    QImage waiting;
-    EXPECT_TRUE(app.waitForShot(spinnerShows, 1000, &waiting)) << "no busy overlay while the server stalls";
-    app.keepShot(waiting, QStringLiteral("overlay-stalled-server"));
-    tapEveryWayIn(app);
-    testsupport::pumpFor(500);
-    const QImage after = app.shot();
-    EXPECT_LE(changeOutsideTheSpinner(waiting, after), 8) << "a tap changed the screen during the delivery";
+    expectOverlayTakesEveryTap(app, "overlay-stalled-server");
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(app.quit(), 0);
 }
@@ -271,9 +267,7 @@ TEST(Delivery, TwoScansOfAWalkReadTheFoldersPicturesInTurn)
     e2e::XServer x;
     ASSERT_TRUE(x.ok()) << x.problem().toStdString();
     FakeReceiver receiver(kPhrase);
-    e2e::AppOptions options;
-    options.config = configWithPassPhrase();
-    options.documents = receiverAt(receiver);
+    e2e::AppOptions options = talkingTo(receiver);
     options.documents.push_back(
         {QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"拍摄条码", "拍摄条码"})});
     options.scanPictures = {{QStringLiteral("1.png"), codePicture("first")},
