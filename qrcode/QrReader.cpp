@@ -29,12 +29,6 @@ Point roundPoint(PointF p) {
     return {coordinate(p.x), coordinate(p.y)};
 }
 
-struct Found {
-    DecodedCode code;
-    PointF centre;
-    double extent;  // half the code's width in pixels
-};
-
 bool inside(const std::array<Point, 4>& c, PointF p) {
     // The quad in perimeter order TL, TR, BR, BL; inside when on the same
     // side of all four edges.
@@ -51,6 +45,20 @@ bool inside(const std::array<Point, 4>& c, PointF p) {
         }
     }
     return true;
+}
+
+struct Found {
+    DecodedCode code;
+    PointF centre;
+    double extent;      // half the code's width in pixels
+    double moduleSize;  // pixels per module
+};
+
+// A code printed inside another one has much smaller modules: only a code
+// of about the same module size covers what lies in it.
+bool covers(const Found& f, PointF p, double moduleSize) {
+    const double ratio = f.moduleSize / moduleSize;
+    return ratio < 1.6 && ratio > 1 / 1.6 && inside(f.code.corners, p);
 }
 
 DecodedCode toDecodedCode(DetectedCode& d) {
@@ -100,7 +108,9 @@ DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stri
         if (used[size_t(t.topLeft)] || used[size_t(t.topRight)] || used[size_t(t.bottomLeft)])
             continue;
         const PointF mid = (finders[size_t(t.topRight)].center + finders[size_t(t.bottomLeft)].center) * 0.5;
-        if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return inside(f.code.corners, mid); }))
+        const double tripleModule = (finders[size_t(t.topLeft)].moduleSize + finders[size_t(t.topRight)].moduleSize +
+                                     finders[size_t(t.bottomLeft)].moduleSize) / 3;
+        if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return covers(f, mid, tripleModule); }))
             continue;
         FinderTrio trio;
         const int ids[3] = {t.topLeft, t.topRight, t.bottomLeft};
@@ -120,7 +130,8 @@ DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stri
         const double n = d->dimension;
         f.centre = d->moduleToImage.map({n / 2, n / 2});
         f.extent = distance(d->moduleToImage.map({0, n / 2}), d->moduleToImage.map({n, n / 2})) / 2;
-        if (std::any_of(found.begin(), found.end(), [&](const Found& g) { return inside(g.code.corners, f.centre); }))
+        f.moduleSize = 2 * f.extent / n;
+        if (std::any_of(found.begin(), found.end(), [&](const Found& g) { return covers(g, f.centre, f.moduleSize); }))
             continue;
         found.push_back(std::move(f));
     }
