@@ -48,6 +48,14 @@ double outerEdge(const BinaryImage& img, PointF c, PointF dir, double maxLength)
     return -1;
 }
 
+PointF unitOf(PointF v) {
+    const double l = std::hypot(v.x, v.y);
+    return l > 0 ? v * (1 / l) : PointF{1, 0};
+}
+
+// z of a x b: positive when b lies clockwise of a on screen (y down).
+double crossZ(PointF a, PointF b) { return a.x * b.y - a.y * b.x; }
+
 struct Line {
     PointF point;  // on the line
     PointF dir;    // unit
@@ -89,14 +97,16 @@ std::optional<PointF> intersect(const Line& a, const Line& b) {
 }  // namespace
 
 FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f) {
+    // The module size is the pattern's narrowest width over seven: seen at a
+    // slant, the pattern reaches much further in the other direction.
     const double ms = f.moduleSize;
-    const double maxLength = 6.5 * ms + 2;
+    const double maxLength = 11 * ms + 2;
     FinderEdges e;
     for (int i = 0; i < kRays; ++i) {
         const double a = 2 * M_PI * i / kRays;
         const PointF dir{std::cos(a), std::sin(a)};
         const double t = outerEdge(img, f.center, dir, maxLength);
-        if (t < 2.5 * ms || t > 6 * ms)
+        if (t < 2.5 * ms || t > 11 * ms)
             continue;
         e.points.push_back(f.center + dir * t);
         e.directions.push_back(dir);
@@ -110,23 +120,28 @@ std::optional<FinderOutline> fitFinderOutline(const FinderEdges& e, const Finder
     const std::vector<PointF>& rayDir = e.directions;
     if (edge.size() < kRays / 2)
         return std::nullopt;
-    // Sides by their outward normals: top -ey, right +ex, bottom +ey, left -ex.
-    const PointF normals[4] = {ey * -1, ex, ey, ex * -1};
-    // First assignment by direction, leaving out rays near the corners;
-    // then twice by distance to the fitted lines.
+    // Sides top, right, bottom, left, each seen from the centre between two
+    // corners: top between top-left (-ex - ey) and top-right (ex - ey), and
+    // so on round. The axes need not be square to each other (a code seen
+    // at a slant, or sheared). First assignment by those directions,
+    // leaving out rays near a corner; then twice by distance to the fitted
+    // lines.
+    const PointF cornerDir[4] = {unitOf((ex + ey) * -1), unitOf(ex - ey), unitOf(ex + ey), unitOf(ey - ex)};
     std::vector<PointF> sides[4];
+    const double nearCorner = std::sin(12 * M_PI / 180);
     for (size_t i = 0; i < edge.size(); ++i) {
-        int best = 0;
-        double bestDot = -2;
+        const PointF d = rayDir[i];
         for (int k = 0; k < 4; ++k) {
-            const double d = rayDir[i].x * normals[k].x + rayDir[i].y * normals[k].y;
-            if (d > bestDot) {
-                bestDot = d;
-                best = k;
+            const PointF a = cornerDir[k], b = cornerDir[(k + 1) % 4];
+            // Strictly inside the sector from a to b, clear of both ends
+            // (the corners turn the other way round in a mirrored code).
+            const double turn = crossZ(a, b) >= 0 ? 1 : -1;
+            if (turn * crossZ(a, d) > nearCorner && turn * crossZ(d, b) > nearCorner &&
+                d.x * (a.x + b.x) + d.y * (a.y + b.y) > 0) {
+                sides[k].push_back(edge[i]);
+                break;
             }
         }
-        if (bestDot > std::cos(30 * M_PI / 180))
-            sides[best].push_back(edge[i]);
     }
     std::optional<Line> lines[4];
     for (int round = 0; round < 3; ++round) {
@@ -168,15 +183,15 @@ std::optional<FinderOutline> fitFinderOutline(const FinderEdges& e, const Finder
             return std::nullopt;
         out.corners[size_t(c)] = *p;
     }
-    // Sanity: the corners lie about 3.5 * sqrt(2) modules from the centre,
-    // on the side that their names say.
-    const PointF expect[4] = {(ex + ey) * -1, ex - ey, ey - ex, ex + ey};
+    // Sanity: the corners lie about 3.5 * sqrt(2) modules from the centre
+    // (further along a slant), on the side that their names say.
+    const PointF expect[4] = {cornerDir[0], cornerDir[1], cornerDir[3], cornerDir[2]};
     for (int c = 0; c < 4; ++c) {
         const PointF d = out.corners[size_t(c)] - f.center;
         const double r = std::hypot(d.x, d.y);
-        if (r < 2.5 * ms || r > 7.5 * ms)
+        if (r < 2.5 * ms || r > 14 * ms)
             return std::nullopt;
-        if (d.x * expect[c].x + d.y * expect[c].y < 0.5 * r)
+        if (d.x * expect[c].x + d.y * expect[c].y < 0.35 * r)
             return std::nullopt;
     }
     return out;

@@ -14,14 +14,15 @@ namespace {
 // With m = total / 7: the outer four within 0.4 m .. 1.8 m, the centre
 // within 1.9 m .. 4.4 m; in integers, every run times 70 against the total
 // times ten times those factors.
+// Without branches but the last: in noise and texture the outcome of each
+// comparison is a coin toss, which a branch would pay for.
 inline bool finderRatio(const int runs[5]) {
     const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
-    if (total < 7)
-        return false;
     const int lo = 4 * total, hi = 18 * total;
-    return 70 * runs[0] >= lo && 70 * runs[0] <= hi && 70 * runs[1] >= lo && 70 * runs[1] <= hi &&
-           70 * runs[3] >= lo && 70 * runs[3] <= hi && 70 * runs[4] >= lo && 70 * runs[4] <= hi &&
-           70 * runs[2] >= 19 * total && 70 * runs[2] <= 44 * total;
+    const int a = 70 * runs[0], b = 70 * runs[1], c = 70 * runs[2], d = 70 * runs[3], e = 70 * runs[4];
+    const bool ok = (total >= 7) & (a >= lo) & (a <= hi) & (b >= lo) & (b <= hi) & (d >= lo) & (d <= hi) & (e >= lo) &
+                    (e <= hi) & (c >= 19 * total) & (c <= 44 * total);
+    return ok;
 }
 
 }  // namespace
@@ -133,7 +134,7 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     if (!crossCheck(img, int(cx), y, 0, 1, rowTotal, runs, &off, &colBeyond, beyondLimit))
         return false;
     const int colTotal = total(runs);
-    if (colTotal * 2 < rowTotal || colTotal > rowTotal * 2)
+    if (colTotal * 3 < rowTotal || colTotal > rowTotal * 3)
         return false;
     const double cy = y + 0.5 + off;
     // Row again through the refined centre (a slanted pattern may not show
@@ -246,6 +247,68 @@ bool rowsAlongside(const BinaryImage& img, const int* starts, int y) {
     return true;
 }
 
+// Whether the dark ring stands in light all round: rays from the centre in
+// eight directions each cross dark, light and dark and then come out into
+// light, about as far out one way as the other. Stripes and grain that give
+// the runs across them fail along them, both ways; a blot at one side of a
+// real pattern spoils only a ray or two next to each other.
+bool ringAllRound(const BinaryImage& img, const FinderPattern& f) {
+    const double reach = 11 * f.moduleSize + 2;
+    double out[8];
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * (M_PI / 4);
+        const double dx = std::cos(a), dy = std::sin(a);
+        out[k] = -1;
+        int changes = 0;
+        bool prev = true;
+        for (double t = 0.5; t <= reach; t += 0.5) {
+            const int x = int(std::floor(f.center.x + dx * t)), y = int(std::floor(f.center.y + dy * t));
+            if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) {
+                if (changes == 2)
+                    out[k] = t;  // the frame's edge is light
+                break;
+            }
+            const bool d = img.dark(x, y);
+            if (d != prev) {
+                prev = d;
+                if (++changes == 3) {
+                    out[k] = t;
+                    break;
+                }
+            }
+        }
+    }
+    // A ray is bad when it found no way out, went much further than the
+    // others, or much further than the opposite one; a pattern passes with
+    // at most two bad rays, never two opposite ones.
+    double sorted[8];
+    int found = 0;
+    for (double t : out)
+        if (t >= 0)
+            sorted[found++] = t;
+    if (found < 6)
+        return false;
+    for (int i = 1; i < found; ++i)
+        for (int j = i; j > 0 && sorted[j - 1] > sorted[j]; --j)
+            std::swap(sorted[j - 1], sorted[j]);
+    const double far = 2.5 * sorted[found / 2];
+    bool bad[8];
+    for (int k = 0; k < 8; ++k)
+        bad[k] = out[k] < 0 || out[k] > far;
+    for (int k = 0; k < 4; ++k) {
+        const double p = out[k], q = out[k + 4];
+        if (!bad[k] && !bad[k + 4] && std::max(p, q) > 1.6 * std::min(p, q))
+            bad[p > q ? k : k + 4] = true;
+    }
+    int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (bad[k] && bad[k + 4])
+            return false;
+        count += bad[k] + bad[k + 4];
+    }
+    return count <= 2;
+}
+
 }  // namespace
 
 std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCount) {
@@ -292,8 +355,10 @@ std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCou
         }
     }
     // A pattern that only one row confirmed is texture: through a real one's
-    // three centre modules several rows show it.
-    found.erase(std::remove_if(found.begin(), found.end(), [](const FinderPattern& f) { return f.hits < 2; }),
+    // three centre modules several rows show it. So is one without light
+    // round its ring.
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const FinderPattern& f) { return f.hits < 2 || !ringAllRound(img, f); }),
                 found.end());
     std::stable_sort(found.begin(), found.end(), [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
     if (int(found.size()) > maxCount)

@@ -7,9 +7,13 @@ namespace qr {
 
 namespace {
 
-constexpr double kMaxModuleRatio = 2.0;
-constexpr double kMaxLegRatio = 1.8;
-constexpr double kMaxCos = 0.5;
+constexpr double kMaxModuleRatio = 3.0;
+constexpr double kMaxLegRatio = 2.5;
+constexpr double kMaxCos = 0.82;
+// A regular triple: a code seen head on or tilted moderately.
+constexpr double kMaxRegularModuleRatio = 2.0;
+constexpr double kMaxRegularLegRatio = 1.8;
+constexpr double kMaxRegularCos = 0.5;
 // Centre distance of the finders in modules: 14 (version 1) to 170 (version 40).
 constexpr double kMinLegModules = 10;
 constexpr double kMaxLegModules = 200;
@@ -26,24 +30,29 @@ PointF unit(PointF v) {
 
 }  // namespace
 
-bool timingLineAlternates(const BinaryImage& img, const FinderPattern& a, const FinderPattern& b, PointF towards) {
-    const double length = distance(a.center, b.center);
-    const PointF dir = unit(b.center - a.center);
-    const double ma = a.moduleSize, mb = b.moduleSize;
+bool timingLineAlternates(const BinaryImage& img, PointF a, PointF b, PointF third, double ma, double mb,
+                          double mAcross) {
+    const double length = distance(a, b);
+    if (!(ma > 0) || !(mb > 0) || !(mAcross > 0) || !(length > 0))
+        return false;
+    const PointF dir = unit(b - a);
+    // One module towards the third finder at a; towards b modules grow or
+    // shrink across the line as they do along it (a slant).
+    const PointF step = unit(third - a) * mAcross;
+    const double growth = mb / ma - 1;
     // From module 8 to module n - 8 of the timing row: centres are 3 modules
     // above it and 4.5 modules from its ends.
     const double s0 = 4.5 * ma, s1 = length - 4.5 * mb;
-    const double modules = length / ((ma + mb) / 2) - 9;
+    const double modules = length / std::sqrt(ma * mb) - 9;
     if (s1 <= s0 || modules < 3)
         return false;
     const double longest = 2.6 * std::max(ma, mb);
-    // A tilt moves the row a little off three modules: a few offsets.
+    // A slant moves the row a little off three modules: a few offsets.
     for (double across : {3.0, 2.6, 3.4}) {
         int runs = 0, run = 0;
         bool prev = true, ok = true;
         for (double s = s0; s <= s1; s += 1) {
-            const double m = ma + (mb - ma) * (s / length);
-            const PointF p = a.center + dir * s + towards * (across * m);
+            const PointF p = a + dir * s + step * (across * (1 + growth * (s / length)));
             const int x = int(p.x), y = int(p.y);
             if (p.x < 0 || p.y < 0 || x >= img.width() || y >= img.height())
                 return false;
@@ -73,6 +82,10 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
         for (int j = 0; j < n; ++j)
             dist[size_t(i) * n + j] = distance(f[size_t(i)].center, f[size_t(j)].center);
     auto d = [&](int i, int j) { return dist[size_t(i) * n + j]; };
+    auto doubt = [](const FinderPattern& p) {
+        const double seen = std::min(1.0, p.hits / (2.5 * p.moduleSize));
+        return (1 - seen) + 0.5 * (1.0 - double(p.clear) / p.hits);
+    };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             for (int k = j + 1; k < n; ++k) {
@@ -80,64 +93,79 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
                 const double m1 = std::max({f[i].moduleSize, f[j].moduleSize, f[k].moduleSize});
                 if (m1 > m0 * kMaxModuleRatio)
                     continue;
-                // The corner at the right angle faces the longest side.
-                const double dij = d(i, j), dik = d(i, k), djk = d(j, k);
-                int a, b, c;
-                if (djk >= dij && djk >= dik) {
-                    a = i, b = j, c = k;
-                } else if (dik >= dij) {
-                    a = j, b = i, c = k;
-                } else {
-                    a = k, b = i, c = j;
+                // Which one is the corner: usually the one at the right
+                // angle, facing the longest side; in a sheared code or one
+                // seen at a steep slant any of the three may look like it.
+                // Each is taken when it could be one (the score prefers the
+                // right angle, the timing patterns decide).
+                const int set[3] = {i, j, k};
+                for (int corner = 0; corner < 3; ++corner) {
+                    const int a = set[corner], b = set[(corner + 1) % 3], c = set[(corner + 2) % 3];
+                    const PointF u = f[b].center - f[a].center, v = f[c].center - f[a].center;
+                    const double lu = d(a, b), lv = d(a, c);
+                    if (lu <= 0 || lv <= 0)
+                        continue;
+                    const double legRatio = std::max(lu, lv) / std::min(lu, lv);
+                    if (legRatio > kMaxLegRatio)
+                        continue;
+                    const double cosA = (u.x * v.x + u.y * v.y) / (lu * lv);
+                    if (std::fabs(cosA) > kMaxCos)
+                        continue;
+                    const double ms = (f[a].moduleSize + f[b].moduleSize + f[c].moduleSize) / 3;
+                    const double legModules = (lu + lv) / (2 * ms);
+                    if (legModules < kMinLegModules || legModules > kMaxLegModules)
+                        continue;
+                    FinderTriple t;
+                    t.topLeft = a;
+                    // Upright, top-right follows top-left clockwise (y points down).
+                    if (cross(f[a].center, f[b].center, f[c].center) > 0) {
+                        t.topRight = b;
+                        t.bottomLeft = c;
+                    } else {
+                        t.topRight = c;
+                        t.bottomLeft = b;
+                    }
+                    // Shape, then how firmly each pattern was seen: the rows
+                    // through a real one's 3-module centre nearly all confirm
+                    // it, and it stands in light; data that mimics one rarely
+                    // does either.
+                    t.score = std::fabs(cosA) + 0.5 * std::log(legRatio) + 0.3 * std::log(m1 / m0) +
+                              (doubt(f[i]) + doubt(f[j]) + doubt(f[k])) / 3;
+                    t.regular = std::fabs(cosA) <= kMaxRegularCos && legRatio <= kMaxRegularLegRatio &&
+                                m1 <= m0 * kMaxRegularModuleRatio;
+                    out.push_back(t);
                 }
-                const PointF u = f[b].center - f[a].center, v = f[c].center - f[a].center;
-                const double lu = d(a, b), lv = d(a, c);
-                if (lu <= 0 || lv <= 0)
-                    continue;
-                const double legRatio = std::max(lu, lv) / std::min(lu, lv);
-                if (legRatio > kMaxLegRatio)
-                    continue;
-                const double cosA = (u.x * v.x + u.y * v.y) / (lu * lv);
-                if (std::fabs(cosA) > kMaxCos)
-                    continue;
-                const double ms = (f[a].moduleSize + f[b].moduleSize + f[c].moduleSize) / 3;
-                const double legModules = (lu + lv) / (2 * ms);
-                if (legModules < kMinLegModules || legModules > kMaxLegModules)
-                    continue;
-                FinderTriple t;
-                t.topLeft = a;
-                // Upright, top-right follows top-left clockwise (y points down).
-                if (cross(f[a].center, f[b].center, f[c].center) > 0) {
-                    t.topRight = b;
-                    t.bottomLeft = c;
-                } else {
-                    t.topRight = c;
-                    t.bottomLeft = b;
-                }
-                // Shape, then how firmly each pattern was seen: the rows
-                // through a real one's 3-module centre nearly all confirm it,
-                // and it stands in light; data that mimics one rarely does
-                // either.
-                auto doubt = [](const FinderPattern& p) {
-                    const double seen = std::min(1.0, p.hits / (2.5 * p.moduleSize));
-                    return (1 - seen) + 0.5 * (1.0 - double(p.clear) / p.hits);
-                };
-                t.score = std::fabs(cosA) + 0.5 * std::log(legRatio) + 0.3 * std::log(m1 / m0) +
-                          (doubt(f[i]) + doubt(f[j]) + doubt(f[k])) / 3;
-                out.push_back(t);
             }
-    std::sort(out.begin(), out.end(), [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; });
-    if (out.size() > kTimingChecks)
+    const auto better = [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; };
+    if (out.size() > kTimingChecks) {
+        std::nth_element(out.begin(), out.begin() + kTimingChecks, out.end(), better);
         out.resize(kTimingChecks);
+    }
+    std::sort(out.begin(), out.end(), better);
+    // Module sizes of each finder along the line to each other one, from its
+    // width that way (a slanted or sheared finder is wider one way than the
+    // other), measured when first needed.
+    std::vector<double> along(size_t(n) * size_t(n), -1);
+    auto moduleAlong = [&](int i, int j) {
+        double& m = along[size_t(i) * n + j];
+        if (m < 0) {
+            const double w = finderWidthAlong(img, f[size_t(i)].center, unit(f[size_t(j)].center - f[size_t(i)].center),
+                                              f[size_t(i)].moduleSize);
+            m = w > 0 ? w / 7 : f[size_t(i)].moduleSize;
+        }
+        return m;
+    };
     std::vector<char> plausible(out.size());
     for (size_t i = 0; i < out.size(); ++i) {
-        const FinderPattern &tl = f[size_t(out[i].topLeft)], &tr = f[size_t(out[i].topRight)],
-                            &bl = f[size_t(out[i].bottomLeft)];
-        plausible[i] = timingLineAlternates(img, tl, tr, unit(bl.center - tl.center)) &&
-                       timingLineAlternates(img, tl, bl, unit(tr.center - tl.center));
+        const int a = out[i].topLeft, b = out[i].topRight, c = out[i].bottomLeft;
+        plausible[i] = timingLineAlternates(img, f[size_t(a)].center, f[size_t(b)].center, f[size_t(c)].center,
+                                            moduleAlong(a, b), moduleAlong(b, a), moduleAlong(a, c)) &&
+                       timingLineAlternates(img, f[size_t(a)].center, f[size_t(c)].center, f[size_t(b)].center,
+                                            moduleAlong(a, c), moduleAlong(c, a), moduleAlong(a, b));
     }
-    // The plausible ones, then a few others in case blur or a tilt spoilt
-    // the cheap look at a real code's timing patterns.
+    // The plausible ones, then a few regular others in case blur or a tilt
+    // spoilt the cheap look at a real code's timing patterns (an irregular
+    // shape is only tried when its timing patterns are there).
     std::vector<FinderTriple> ordered;
     ordered.reserve(out.size());
     for (size_t i = 0; i < out.size(); ++i)
@@ -145,7 +173,7 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
             ordered.push_back(out[i]);
     size_t others = 0;
     for (size_t i = 0; i < out.size() && others < kUncheckedTriples; ++i)
-        if (!plausible[i]) {
+        if (!plausible[i] && out[i].regular) {
             ordered.push_back(out[i]);
             ++others;
         }
