@@ -161,6 +161,37 @@ std::vector<uint32_t> windowSums(const std::vector<uint16_t>& v, int bx, int by,
     return out;
 }
 
+// The lightest and darkest pixel of the edge blocks in each (2r+1)^2 window
+// of blocks (0 and 255 where the window holds none): running along rows,
+// then down columns.
+void windowExtremes(const BlockStats& s, const std::vector<uint16_t>& edge, int bx, int by, int r,
+                    std::vector<uint8_t>& high, std::vector<uint8_t>& low) {
+    std::vector<uint8_t> rowHigh(high.size()), rowLow(low.size());
+    for (int y = 0; y < by; ++y)
+        for (int x = 0; x < bx; ++x) {
+            uint8_t a = 0, b = 255;
+            for (int k = std::max(0, x - r); k <= std::min(bx - 1, x + r); ++k) {
+                const size_t j = size_t(y) * bx + k;
+                if (edge[j]) {
+                    a = std::max(a, s.max[j]);
+                    b = std::min(b, s.min[j]);
+                }
+            }
+            rowHigh[size_t(y) * bx + x] = a;
+            rowLow[size_t(y) * bx + x] = b;
+        }
+    for (int y = 0; y < by; ++y)
+        for (int x = 0; x < bx; ++x) {
+            uint8_t a = 0, b = 255;
+            for (int k = std::max(0, y - r); k <= std::min(by - 1, y + r); ++k) {
+                a = std::max(a, rowHigh[size_t(k) * bx + x]);
+                b = std::min(b, rowLow[size_t(k) * bx + x]);
+            }
+            high[size_t(y) * bx + x] = a;
+            low[size_t(y) * bx + x] = b;
+        }
+}
+
 int windowArea(int x, int y, int bx, int by, int r) {
     return (std::min(bx - 1, x + r) - std::max(0, x - r) + 1) * (std::min(by - 1, y + r) - std::max(0, y - r) + 1);
 }
@@ -193,8 +224,7 @@ BinaryImage binarize(const GreyImageView& g) {
     const BlockStats s = blockStats(g, bx, by);
     const size_t n = s.min.size();
     const int needed = contrastNeeded(lowerQuartile(s));
-    // Blocks that hold an edge, and their mid-levels (halfway between their
-    // darkest and lightest pixels).
+    // Blocks that hold an edge.
     std::vector<uint16_t> edge(n), mid(n);
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
@@ -207,11 +237,17 @@ BinaryImage binarize(const GreyImageView& g) {
         return out;
     out.flat = false;
 
-    // A block near edges takes the mean mid-level of the edge blocks around
-    // it: unlike the plain mean it does not drift towards the background at
-    // a code's border, and it follows uneven light.
+    // A block near edges takes the level halfway between the darkest and the
+    // lightest pixel of the edge blocks around it: unlike the plain mean it
+    // does not drift towards the background at a code's border, it follows
+    // uneven light, and in a blurred picture it stays halfway between the
+    // darks and lights that the code's large areas still reach (the blocks'
+    // own mid-levels would lie nearer the light near a quiet zone, where
+    // blur keeps a block's darkest pixel from full dark).
     const std::vector<uint32_t> edges = windowSums(edge, bx, by, kNear);
     const std::vector<uint32_t> mids = windowSums(mid, bx, by, kNear);
+    std::vector<uint8_t> high(n), low(n);
+    windowExtremes(s, edge, bx, by, kNear, high, low);
     std::vector<uint32_t> wide;  // window sums of block means, when needed
     // Divisions by window counts as multiplications.
     float inverse[(2 * kWide + 1) * (2 * kWide + 1) + 1];
@@ -223,7 +259,9 @@ BinaryImage binarize(const GreyImageView& g) {
         for (int x = 0; x < bx; ++x) {
             const size_t i = size_t(y) * bx + x;
             if (edges[i]) {
-                out.thresholds[i] = uint8_t(float(mids[i]) * inverse[edges[i]]);
+                const int halfway = (high[i] + low[i] + 1) / 2;
+                const int meanMid = int(float(mids[i]) * inverse[edges[i]]);
+                out.thresholds[i] = uint8_t(std::min(halfway, meanMid));
                 continue;
             }
             // No edge around: dark only inside something clearly darker than

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qrcode/decoder/AlignmentPattern.h"
+#include "qrcode/decoder/ModuleSamples.h"
 #include "qrcode/decoder/Sampler.h"
 
 namespace qr {
@@ -114,7 +115,7 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
         const auto guess = guessFor(dim);
         if (!guess)
             continue;
-        cands.push_back({v, timingScore(reader, *guess, dim), *guess, traced >= 2});
+        cands.push_back({v, timingScore(reader, *guess, dim, kMinTiming), *guess, traced >= 2});
         if (v >= 7 && !versionRead) {
             // A random block lies within the correction distance of some
             // version one time in eight: only two copies that agree count.
@@ -138,6 +139,8 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
     }
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
 
+    ModuleSamples samples;
+    BitMatrix grid;
     int tried = 0;
     for (const Candidate& c : cands) {
         if (c.timing < kMinTiming || tried == 3)
@@ -167,12 +170,19 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
         for (const auto& t : transforms) {
             if (budget.spent())
                 return std::nullopt;
-            const auto grid = sampleGrid(reader, t, dim);
-            if (!grid)
+            if (!sampleModules(reader, t, dim, samples))
                 continue;
             --budget.grids;
             budget.modules -= long(dim) * dim;
-            if (auto r = decodeGrid(*grid))
+            thresholdModules(samples, 0, grid);
+            if (auto r = decodeGrid(grid))
+                return DetectedCode{std::move(*r), dim, t};
+            // Blur may have swallowed lone modules: decide them against what
+            // their neighbours make of them.
+            if (budget.spent() || !equalizeModules(samples, c.version, grid))
+                continue;
+            --budget.grids;
+            if (auto r = decodeGrid(grid))
                 return DetectedCode{std::move(*r), dim, t};
         }
     }

@@ -19,6 +19,12 @@ float ModuleReader::value(PointF p) const {
     return v;
 }
 
+float ModuleReader::margin(PointF p) const {
+    if (!inside(p))
+        return 64;
+    return value(p) - float(binary_.threshold(int(p.x), int(p.y)));
+}
+
 bool ModuleReader::dark(PointF p) const {
     if (!inside(p))
         return false;
@@ -60,17 +66,32 @@ uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransfor
     return bits;
 }
 
-double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
+double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, double enough) {
     // Each line on its own: a guess that holds two true finders and a false
-    // one still reads the line between the true ones well.
-    int goodRow = 0, goodColumn = 0, all = 0;
-    for (int i = 8; i <= dimension - 9; ++i) {
-        const bool expected = i % 2 == 0;
-        goodRow += reader.dark(t.map({i + 0.5, 6.5})) == expected;
-        goodColumn += reader.dark(t.map({6.5, i + 0.5})) == expected;
-        ++all;
+    // one still reads the line between the true ones well. Each module is
+    // judged against its neighbour on the line, not against the threshold:
+    // blur, thin dots and uneven light change how dark a timing module reads
+    // but not that it reads darker than the light ones beside it.
+    const int pairs = dimension - 17;  // modules 8 .. n - 9, side by side
+    if (pairs <= 0)
+        return 0;
+    // Once either line has more misses than `enough` allows, the score is
+    // known to fall short: say so without reading the rest.
+    const int allowedMisses = int((1 - enough) * pairs);
+    int missRow = 0, missColumn = 0;
+    float prevRow = reader.value(t.map({8.5, 6.5})), prevColumn = reader.value(t.map({6.5, 8.5}));
+    for (int i = 9; i <= dimension - 9; ++i) {
+        const float row = reader.value(t.map({i + 0.5, 6.5})), column = reader.value(t.map({6.5, i + 0.5}));
+        // Module i - 1 is dark when i - 1 is even, so it must read darker.
+        const bool darkBefore = (i - 1) % 2 == 0;
+        missRow += darkBefore ? !(prevRow < row) : !(prevRow > row);
+        missColumn += darkBefore ? !(prevColumn < column) : !(prevColumn > column);
+        prevRow = row;
+        prevColumn = column;
+        if (std::max(missRow, missColumn) > allowedMisses)
+            return double(pairs - std::max(missRow, missColumn)) / pairs;
     }
-    return all ? double(std::min(goodRow, goodColumn)) / all : 0;
+    return double(pairs - std::max(missRow, missColumn)) / pairs;
 }
 
 }  // namespace qr

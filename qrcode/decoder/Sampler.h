@@ -23,6 +23,9 @@ public:
     bool dark(PointF p) const;
     // The grey value used for that decision.
     float value(PointF p) const;
+    // That value minus the local threshold (below 0: dark); outside the
+    // frame a light value.
+    float margin(PointF p) const;
     // The bilinear grey value at p alone.
     float grey(PointF p) const { return grey_.interpolate(p.x, p.y); }
     bool inside(PointF p) const { return p.x >= 0 && p.y >= 0 && p.x < grey_.width && p.y < grey_.height; }
@@ -43,9 +46,12 @@ std::optional<BitMatrix> sampleGrid(const ModuleReader& reader, const Perspectiv
 uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension,
                            bool lowerLeft);
 
-// Fraction of the timing-pattern modules (row 6 and column 6 between the
-// finder patterns) that read as they must, the worse of the two lines: 1 for
-// a well placed grid, near 0.5 for a wrong one.
-double timingScore(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension);
+// Fraction of the neighbouring timing-pattern modules (row 6 and column 6
+// between the finder patterns) whose greys are ordered as their colours
+// (the dark one darker), the worse of the two lines: 1 for a well placed
+// grid, near 0.5 for a wrong one. A score below `enough` may come out lower
+// than it is: reading stops once it cannot reach `enough`.
+double timingScore(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension,
+                   double enough = 0);
 
 }  // namespace qr

@@ -1,0 +1,237 @@
+#include "qrcode/decoder/ModuleSamples.h"
+
+#include <cmath>
+#include <span>
+
+#include "qrcode/decoder/VersionTable.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kUnknown = -1, kDark = 0, kLight = 1;
+
+// The colours that the symbol's fixed patterns give its modules: finder
+// patterns with their separators, timing patterns, alignment patterns and
+// the dark module; kUnknown for data, format and version modules.
+class FixedColours {
+public:
+    FixedColours(int version, int n) : n_(n), near_(size_t(n), -1) {
+        const auto centres = alignmentCentres(version);
+        count_ = int(centres.size());
+        for (int i = 0; i < count_; ++i)
+            for (int d = -2; d <= 2; ++d)
+                if (centres[size_t(i)] + d >= 0 && centres[size_t(i)] + d < n)
+                    near_[size_t(centres[size_t(i)] + d)] = i;
+        centres_ = centres;
+    }
+
+    int at(int x, int y) const {
+        const int n = n_;
+        for (auto [fx, fy] : {std::pair{0, 0}, {n - 7, 0}, {0, n - 7}}) {
+            const int d = std::max(std::abs(x - fx - 3), std::abs(y - fy - 3));
+            if (d <= 4)
+                return d == 2 || d == 4 ? kLight : kDark;
+        }
+        if (y == 6 && x >= 8 && x <= n - 9)
+            return x % 2 == 0 ? kDark : kLight;
+        if (x == 6 && y >= 8 && y <= n - 9)
+            return y % 2 == 0 ? kDark : kLight;
+        if (x == 8 && y == n - 8)
+            return kDark;
+        const int i = near_[size_t(x)], j = near_[size_t(y)];
+        if (i < 0 || j < 0)
+            return kUnknown;
+        // No alignment pattern where a finder pattern stands.
+        const int last = count_ - 1;
+        if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0))
+            return kUnknown;
+        const int d = std::max(std::abs(x - centres_[size_t(i)]), std::abs(y - centres_[size_t(j)]));
+        return d == 1 ? kLight : kDark;
+    }
+
+private:
+    int n_;
+    int count_ = 0;
+    std::vector<int> near_;  // per coordinate: the alignment centre within two modules, or -1
+    std::span<const uint8_t> centres_;
+};
+
+// Solves the 4 x 4 system a x = b in place (partial pivoting); false when it
+// is singular.
+bool solve4(double a[4][4], double b[4], double x[4]) {
+    for (int c = 0; c < 4; ++c) {
+        int p = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[p][c]))
+                p = r;
+        if (std::fabs(a[p][c]) < 1e-9)
+            return false;
+        std::swap(a[p], a[c]);
+        std::swap(b[p], b[c]);
+        for (int r = c + 1; r < 4; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < 4; ++k)
+                a[r][k] -= f * a[c][k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (int c = 3; c >= 0; --c) {
+        double s = b[c];
+        for (int k = c + 1; k < 4; ++k)
+            s -= a[c][k] * x[k];
+        x[c] = s / a[c][c];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool sampleModules(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, ModuleSamples& out) {
+    out.dimension = dimension;
+    out.margin.resize(size_t(dimension) * size_t(dimension));
+    const auto& m = t.matrix();
+    int outside = 0;
+    const int allowedOutside = dimension * dimension / 50;
+    for (int y = 0; y < dimension; ++y) {
+        const double v = y + 0.5;
+        // Along a row numerator and denominator are linear in u.
+        const double nx = m[1] * v + m[2], ny = m[4] * v + m[5], nw = m[7] * v + m[8];
+        float* row = &out.margin[size_t(y) * size_t(dimension)];
+        for (int x = 0; x < dimension; ++x) {
+            const double u = x + 0.5;
+            const double w = m[6] * u + nw;
+            if (std::fabs(w) < 1e-12)
+                return false;
+            const PointF p{(m[0] * u + nx) / w, (m[3] * u + ny) / w};
+            if (!reader.inside(p) && ++outside > allowedOutside)
+                return false;
+            row[x] = reader.margin(p);
+        }
+    }
+    // The scale: the finder patterns' light ring against their dark rings
+    // and centres.
+    double light = 0, dark = 0;
+    int nl = 0, nd = 0;
+    for (auto [fx, fy] : {std::pair{0, 0}, {dimension - 7, 0}, {0, dimension - 7}})
+        for (int y = fy; y < fy + 7; ++y)
+            for (int x = fx; x < fx + 7; ++x) {
+                const int d = std::max(std::abs(x - fx - 3), std::abs(y - fy - 3));
+                if (d == 2)
+                    light += out.at(x, y), ++nl;
+                else
+                    dark += out.at(x, y), ++nd;
+            }
+    out.contrast = float(light / nl - dark / nd);
+    return true;
+}
+
+void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid) {
+    const int n = s.dimension;
+    if (grid.width() != n || grid.height() != n)
+        grid = BitMatrix(n, n);
+    for (int y = 0; y < n; ++y) {
+        uint8_t* row = grid.row(y);
+        for (int x = 0; x < n; ++x)
+            row[x] = s.at(x, y) < offset ? 1 : 0;
+    }
+}
+
+bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid) {
+    const int n = s.dimension;
+    if (n != sizeOfVersion(version))
+        return false;
+    const FixedColours fixedColour(version, n);
+    std::vector<int8_t> colour(size_t(n) * size_t(n));
+    std::vector<uint8_t> fixed(size_t(n) * size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int c = fixedColour.at(x, y);
+            const size_t i = size_t(y) * n + x;
+            fixed[i] = c != kUnknown;
+            colour[i] = int8_t(c != kUnknown ? c : (s.at(x, y) >= 0 ? kLight : kDark));
+        }
+    // Light neighbours of a module: the four beside it and the four at its
+    // corners; outside the symbol lies the light quiet zone.
+    auto lightAt = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= n || y >= n ? 1 : int(colour[size_t(y) * n + x]);
+    };
+    auto neighbours = [&](int x, int y, int& side, int& corner) {
+        side = lightAt(x - 1, y) + lightAt(x + 1, y) + lightAt(x, y - 1) + lightAt(x, y + 1);
+        corner = lightAt(x - 1, y - 1) + lightAt(x + 1, y - 1) + lightAt(x - 1, y + 1) + lightAt(x + 1, y + 1);
+    };
+
+    // Least squares of margin = a + b own + c side + e corner: first over
+    // the fixed modules inside the symbol whose neighbours are all fixed too,
+    // then, once the data modules are decided, over all modules inside the
+    // symbol (the data may be drawn otherwise than the fixed patterns: as
+    // dots, say).
+    double a = 0, b = 0, c = 0, e = 0;
+    auto fit = [&](bool fixedOnly) {
+        double ata[4][4] = {}, atb[4] = {};
+        int count = 0;
+        for (int y = 1; y < n - 1; ++y)
+            for (int x = 1; x < n - 1; ++x) {
+                bool all = true;
+                for (int dy = -1; dy <= 1 && all && fixedOnly; ++dy)
+                    for (int dx = -1; dx <= 1 && all; ++dx)
+                        all = fixed[size_t(y + dy) * n + (x + dx)] != 0;
+                if (!all)
+                    continue;
+                int side, corner;
+                neighbours(x, y, side, corner);
+                const double f[4] = {1, double(colour[size_t(y) * n + x]), double(side), double(corner)};
+                const double v = s.at(x, y);
+                for (int i = 0; i < 4; ++i) {
+                    for (int j = 0; j < 4; ++j)
+                        ata[i][j] += f[i] * f[j];
+                    atb[i] += f[i] * v;
+                }
+                ++count;
+            }
+        double k[4] = {};
+        if (count < 40 || !solve4(ata, atb, k))
+            return false;
+        a = k[0], b = k[1], c = std::max(0.0, k[2]), e = std::max(0.0, k[3]);
+        // The module's own colour must tell clearly against the contrast
+        // of the patterns.
+        return b > 0 && b > 0.15 * s.contrast;
+    };
+    // Decides the data modules in sweeps, forwards and backwards, each one
+    // with its neighbours as decided so far.
+    auto decide = [&] {
+        for (int sweep = 0; sweep < 4; ++sweep) {
+            bool changed = false;
+            for (int k2 = 0; k2 < n * n; ++k2) {
+                const int idx = sweep % 2 == 0 ? k2 : n * n - 1 - k2;
+                if (fixed[size_t(idx)])
+                    continue;
+                const int x = idx % n, y = idx / n;
+                int side, corner;
+                neighbours(x, y, side, corner);
+                const int8_t now = s.at(x, y) > a + b / 2 + c * side + e * corner ? kLight : kDark;
+                if (now != colour[size_t(idx)]) {
+                    colour[size_t(idx)] = now;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+    };
+    if (!fit(true))
+        return false;
+    decide();
+    if (fit(false))
+        decide();
+    if (grid.width() != n || grid.height() != n)
+        grid = BitMatrix(n, n);
+    for (int y = 0; y < n; ++y) {
+        uint8_t* row = grid.row(y);
+        for (int x = 0; x < n; ++x)
+            row[x] = colour[size_t(y) * n + x] == kDark ? 1 : 0;
+    }
+    return true;
+}
+
+}  // namespace qr
