@@ -103,6 +103,10 @@ using testsupport::Texture;
 struct Frame {
     GreyFrame image;
     std::vector<std::string> texts;  // one per code, or the joined text of a series; none: no code
+    // For looking into misses, frames of one code only: where its finder
+    // patterns' centres were drawn, and its modules.
+    std::vector<qr::PointF> finders;
+    qr::BitMatrix modules;
 };
 
 struct Category {
@@ -266,6 +270,10 @@ Category singleCodes(const std::string& name, int frames, int width, int height,
                 p.angleDeg = uniform(rng, -1, 1), p.tiltDeg = 0;
         }
         const auto corners = testsupport::drawCode(f, m, p);
+        const double far = m.width() - 3.5;
+        std::vector<qr::PointF> finders;
+        for (qr::PointF at : {qr::PointF{3.5, 3.5}, qr::PointF{far, 3.5}, qr::PointF{3.5, far}})
+            finders.push_back(testsupport::placeModule(m, p, at));
         if (look.blob)
             blotTouching(rng, f, m, p);
         if (tight == 2) {
@@ -274,6 +282,8 @@ Category singleCodes(const std::string& name, int frames, int width, int height,
             for (const auto& k : corners)
                 x0 = std::min(x0, k.x), y0 = std::min(y0, k.y), x1 = std::max(x1, k.x), y1 = std::max(y1, k.y);
             const int cx0 = std::max(0, int(std::floor(x0)) - 1), cy0 = std::max(0, int(std::floor(y0)) - 1);
+            for (auto& at : finders)
+                at = at - qr::PointF{double(cx0), double(cy0)};
             const int cw = std::min(width, int(std::ceil(x1)) + 1) - cx0, ch = std::min(height, int(std::ceil(y1)) + 1) - cy0;
             GreyFrame cut(cw, ch);
             for (int y = 0; y < ch; ++y)
@@ -281,7 +291,7 @@ Category singleCodes(const std::string& name, int frames, int width, int height,
             f = std::move(cut);
         }
         degrade(rng, f, look, p.moduleSize);
-        c.frames.push_back({std::move(f), {text}});
+        c.frames.push_back({std::move(f), {text}, finders, m});
     }
     return c;
 }
@@ -336,7 +346,7 @@ Category manyCodes(const std::string& name, int frames, bool series, uint32_t se
             moduleSize = p.moduleSize;
         }
         degrade(rng, f, look, moduleSize);
-        c.frames.push_back({std::move(f), texts});
+        c.frames.push_back({std::move(f), texts, {}, {}});
     }
     return c;
 }
@@ -376,7 +386,7 @@ Category nestedCodes(const std::string& name, int frames, uint32_t seed) {
         q.angleDeg = p.angleDeg + (rng() % 4) * 90;  // printed in any of four ways
         testsupport::drawCode(f, small, q);
         degrade(rng, f, look, q.moduleSize);
-        c.frames.push_back({std::move(f), {outer->first, inner->first}});
+        c.frames.push_back({std::move(f), {outer->first, inner->first}, {}, {}});
     }
     return c;
 }
@@ -386,7 +396,7 @@ Category withoutCodes(const std::string& name, Texture texture, int width, int h
     for (int i = 0; i < frames; ++i) {
         GreyFrame f(width, height, 200);
         testsupport::fillTexture(f, texture, seed * 1000 + uint32_t(i));
-        c.frames.push_back({std::move(f), {}});
+        c.frames.push_back({std::move(f), {}, {}, {}});
     }
     return c;
 }
