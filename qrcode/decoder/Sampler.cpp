@@ -31,30 +31,6 @@ bool ModuleReader::dark(PointF p) const {
     return value(p) < float(binary_.threshold(int(p.x), int(p.y)));
 }
 
-std::optional<BitMatrix> sampleGrid(const ModuleReader& reader, const PerspectiveTransform& t, int dimension) {
-    BitMatrix grid(dimension, dimension);
-    const auto& m = t.matrix();
-    int outside = 0;
-    const int allowedOutside = dimension * dimension / 50;
-    for (int y = 0; y < dimension; ++y) {
-        const double v = y + 0.5;
-        // Along a row numerator and denominator are linear in u.
-        const double nx = m[1] * v + m[2], ny = m[4] * v + m[5], nw = m[7] * v + m[8];
-        uint8_t* row = grid.row(y);
-        for (int x = 0; x < dimension; ++x) {
-            const double u = x + 0.5;
-            const double w = m[6] * u + nw;
-            if (std::fabs(w) < 1e-12)
-                return std::nullopt;
-            const PointF p{(m[0] * u + nx) / w, (m[3] * u + ny) / w};
-            if (!reader.inside(p) && ++outside > allowedOutside)
-                return std::nullopt;
-            row[x] = reader.dark(p) ? 1 : 0;
-        }
-    }
-    return grid;
-}
-
 uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, bool lowerLeft) {
     uint32_t bits = 0;
     for (int i = 0; i < 18; ++i) {

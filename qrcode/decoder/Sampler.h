@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "qrcode/decoder/Binarizer.h"
-#include "qrcode/decoder/BitMatrix.h"
 #include "qrcode/decoder/PerspectiveTransform.h"
 
 namespace qr {
@@ -35,10 +33,6 @@ private:
     const BinaryImage& binary_;
     double spread_ = 0;
 };
-
-// The dimension x dimension module grid; nothing when much of it falls
-// outside the frame.
-std::optional<BitMatrix> sampleGrid(const ModuleReader& reader, const PerspectiveTransform& moduleToImage, int dimension);
 
 // The 18 version bits (bit i at the block's i-th module, bit 17 the most
 // significant) from the block left of the upper-right finder pattern, or with
