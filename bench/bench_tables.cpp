@@ -118,8 +118,8 @@ void BM_ReloadComputerTable(benchmark::State& state)
     AppHarness app(quietOptions());
     quietLog();
     BarcodeViewController& s = app.screen();
-    s.contentArray = computerList(state.range(0));
-    s.infos = QStringLiteral("{abc}[9]{def}");
+    s.modes.computer.contentArray = computerList(state.range(0));
+    s.modes.computer.info = QStringLiteral("{abc}[9]{def}");
     s.linkTView->reloadData();
     for (auto _ : state) {
         s.linkTView->reloadData();
@@ -163,13 +163,13 @@ void BM_AddComputerParameter(benchmark::State& state)
     AppHarness app(quietOptions());
     quietLog();
     BarcodeViewController& s = app.screen();
-    s.contentArray = computerList(state.range(0));
+    s.modes.computer.contentArray = computerList(state.range(0));
     s.linkTView->reloadData();
     s.currRow = 3;  // "TAB"
     for (auto _ : state) {
         s.pickerDone();
         state.PauseTiming();
-        s.contentArray.removeLast();
+        s.modes.computer.contentArray.removeLast();
         state.ResumeTiming();
     }
 }

@@ -162,11 +162,7 @@ void BarcodeViewController::readerDidFinishPickingResults(ui::ViewController* re
         endWalk("mode or parameter list changed at the reader");
         return;
     }
-    if (isTcpOrHttp == 1) {
-        messArray.append(*text);
-    } else {
-        httpTView->messArray().append(*text);
-    }
+    modes.current().messArray.append(*text);
     dismissZBarReader(shown);
     // At once: the next parameter's prompt or reader, or the delivery, starts
     // while this reader is still leaving.

@@ -4,16 +4,18 @@
 #include "screens/BarcodeViewController.h"
 
 #include "delivery/DataLineFormat.h"
+#include "settings/ParameterKinds.h"
 #include "platform/foundation/Log.h"
 
 void BarcodeViewController::linkSocket()
 {
     foundation::log("---%s", __func__);
-    const std::optional<QString> line = dataline::buildDataLine(contentArray, messArray);
+    const settings::ParameterSet& set = modes.computer;
+    const std::optional<QString> line = dataline::buildDataLine(set.contentArray, set.messArray);
     if (!line) {
         // Never a line from values out of step with their parameters.
         foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
-                        static_cast<long long>(contentArray.size()), static_cast<long long>(messArray.size()));
+                        static_cast<long long>(set.contentArray.size()), static_cast<long long>(set.messArray.size()));
         deliveryRunning = false;
         endWalk("out of step");
         return;
@@ -22,7 +24,7 @@ void BarcodeViewController::linkSocket()
         hudView->setHidden(false);
     }
     socketData = *line;
-    infos = *line;
+    modes.computer.info = *line;
     sendTcpSocketData();
 }
 
@@ -33,5 +35,5 @@ QString BarcodeViewController::changeChar(const QString& text)
 
 unsigned BarcodeViewController::judge(const QString& keyName)
 {
-    return dataline::keyCode(keyName);
+    return settings::keyCode(keyName);
 }

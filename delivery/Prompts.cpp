@@ -56,14 +56,14 @@ void BarcodeViewController::alertViewClickedButtonAtIndex(ui::AlertView* alertVi
     if (!alertView) {
         return;
     }
-    const bool computer = isTcpOrHttp == 1;
-    const bool web = isTcpOrHttp == 0 && httpTView;
+    const bool computer = modes.computerMode();
+    const bool web = !computer && httpTView;
 
-    if (alertView->tag() == kSuccessAlertTag && repeat == 1 && computer) {
+    if (alertView->tag() == kSuccessAlertTag && modes.computer.repeat == 1 && computer) {
         setMethod();
         return;
     }
-    if (alertView->tag() == kSuccessAlertTag && web && httpTView->repeat == 1) {
+    if (alertView->tag() == kSuccessAlertTag && web && modes.web.repeat == 1) {
         if (httpTView->switchWeb() && httpTView->switchWeb()->isOn()) {
             loadWebViews();
         } else {
@@ -71,7 +71,7 @@ void BarcodeViewController::alertViewClickedButtonAtIndex(ui::AlertView* alertVi
         }
         return;
     }
-    if (alertView->tag() == kSuccessAlertTag && web && httpTView->repeat == 0) {
+    if (alertView->tag() == kSuccessAlertTag && web && modes.web.repeat == 0) {
         if (httpTView->switchWeb() && httpTView->switchWeb()->isOn()) {
             loadWebViews();
         }
@@ -79,20 +79,18 @@ void BarcodeViewController::alertViewClickedButtonAtIndex(ui::AlertView* alertVi
     }
     if (alertView->tag() == kFixedPromptTag) {
         const QString text = textView->text();
-        if (web) {
-            httpTView->setFixCount(httpTView->fixCount() + 1);
-            httpTView->fixTextArray().insert(QString::number(httpTView->fixCount()), text);
-            // An absent text counts as the empty one here.
-            httpTView->setInfo(httpTView->info().value_or(QString()) + text);
-            if (httpTView->httpTableView()) {
-                httpTView->httpTableView()->reloadData();
-            }
-        } else if (computer) {
-            ++fixCount;
-            fixTextArray.insert(QString::number(fixCount), text);
-            infos = text;
+        settings::ParameterSet& set = modes.current();
+        set.fixTextArray.insert(QString::number(++set.fixCount), text);
+        if (computer) {
+            set.info = text;
             if (linkTView) {
                 linkTView->reloadData();
+            }
+        } else {
+            // An absent text counts as the empty one here.
+            set.info = set.info.value_or(QString()) + text;
+            if (httpTView && httpTView->httpTableView()) {
+                httpTView->httpTableView()->reloadData();
             }
         }
         return;
@@ -151,11 +149,6 @@ void BarcodeViewController::fuckyou()
         endWalk("mode or parameter list changed during the pause");
         return;
     }
-    const QString text = textView->text();
-    if (isTcpOrHttp == 1) {
-        messArray.append(text);
-    } else {
-        httpTView->messArray().append(text);
-    }
+    modes.current().messArray.append(textView->text());
     run();
 }

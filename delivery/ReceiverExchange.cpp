@@ -65,12 +65,12 @@ void BarcodeViewController::sendTcpSocketData()
         return;
     }
     socketLink = 1;
-    const uint16_t port = receiver::portFromText(currPort);
+    const uint16_t port = receiver::portFromText(modes.computer.currPort);
     QString error;
     if (tcpSocket) {
         tcpSocket->setWaitingDataLimit(receiver::kWaitingBytesLimit);
     }
-    if (tcpSocket && tcpSocket->connectToHost(ipStr, port, receiver::exchangeTimeout(), &error)) {
+    if (tcpSocket && tcpSocket->connectToHost(modes.computer.ipStr, port, receiver::exchangeTimeout(), &error)) {
         return;  // a callback follows
     }
     foundation::log("---%s: the connection cannot start: %s", __func__, error.toUtf8().constData());

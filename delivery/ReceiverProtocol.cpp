@@ -45,19 +45,6 @@ uint16_t portFromText(const std::optional<QString>& portText)
     return uint16_t(uint32_t(leadingNumber(*portText)) & 0xFFFFu);
 }
 
-bool isValidPassPhrase(const QString& passPhrase)
-{
-    if (passPhrase.size() != kPassPhraseLength) {
-        return false;
-    }
-    for (const QChar c : passPhrase) {
-        if (c.unicode() < 0x21 || c.unicode() > 0x7E) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QByteArray passPhraseLine(const QString& passPhrase)
 {
     return QByteArrayLiteral("PASSWORD:") + passPhrase.toLatin1() + QByteArrayLiteral("\r\n");

@@ -20,12 +20,8 @@ int32_t leadingNumber(const QString& text);
 // An absent text gives 0.
 uint16_t portFromText(const std::optional<QString>& portText);
 
-// The receiver pass phrase is 15 printable ASCII characters: letters, digits
-// and punctuation (0x21 to 0x7E; no blank, no control character).
-constexpr int kPassPhraseLength = 15;
-bool isValidPassPhrase(const QString& passPhrase);
-
-// "PASSWORD:", the pass phrase, CR LF: 26 bytes for a valid pass phrase.
+// "PASSWORD:", the pass phrase, CR LF: 26 bytes for a valid pass phrase
+// (settings/PassPhrase.h).
 QByteArray passPhraseLine(const QString& passPhrase);
 
 // The reply code: the first three bytes of a reply read as a leading number

@@ -13,11 +13,8 @@
 // nothing is sent.
 #include "screens/BarcodeViewController.h"
 
-#include "delivery/DataLineFormat.h"
 #include "platform/foundation/Log.h"
-
-int32_t whichStep = 0;
-int32_t fixCount = 0;
+#include "settings/ParameterKinds.h"
 
 namespace {
 
@@ -29,17 +26,7 @@ const QString kMissingFixedTextMessage =
 
 void BarcodeViewController::setMethod()
 {
-    const bool computer = isTcpOrHttp == 1;
-    const std::optional<QString>* address = nullptr;
-    const QStringList* list = nullptr;
-    if (computer) {
-        address = &ipStr;
-        list = &contentArray;
-    } else if (httpTView) {
-        address = &httpTView->ipStr();
-        list = &httpTView->contentArray();
-    }
-    if (!address || !address->has_value() || (*address)->isEmpty() || list->isEmpty()) {
+    if (!modes.current().canStart()) {
         auto* alert = new ui::AlertView(QStringLiteral("消息提示"), kNoParameterMessage, nullptr,
                                         QStringLiteral("确定"), {});
         alert->show();
@@ -52,18 +39,8 @@ void BarcodeViewController::setMethod()
     readerWait.reset();
     promptWalkId = 0;
 
-    whichStep = 0;
-    if (httpTView) {
-        httpTView->setWhichStep(0);
-    }
-    fixCount = 0;
-    if (httpTView) {
-        httpTView->setFixCount(0);
-    }
-    messArray.clear();
-    if (httpTView) {
-        httpTView->messArray().clear();
-    }
+    modes.computer.resetWalk();
+    modes.web.resetWalk();
     run();
 }
 
@@ -72,20 +49,15 @@ void BarcodeViewController::run()
     // Fixed and key parameters go on at once, within this call; the loop takes
     // them one after the other without growing the stack.
     for (;;) {
-        const bool computer = isTcpOrHttp == 1;
-        if (!computer && !httpTView) {
-            endWalk("no web-mode settings view");
-            return;
-        }
-        const QStringList& list = computer ? contentArray : httpTView->contentArray();
-        QStringList& values = computer ? messArray : httpTView->messArray();
-        QMap<QString, QString>& fixedTexts = computer ? fixTextArray : httpTView->fixTextArray();
-        const qint64 step = computer ? qint64(whichStep) : qint64(httpTView->whichStep());
+        settings::ParameterSet& set = modes.current();
+        const QStringList& list = set.contentArray;
+        QStringList& values = set.messArray;
+        const qint64 step = set.whichStep;
 
         if (step < 0 || step >= list.size()) {
             if (step == list.size() && values.size() == list.size()) {
                 deliveryRunning = true;
-                if (computer) {
+                if (modes.computerMode()) {
                     linkSocket();
                 } else {
                     linkHttp();
@@ -106,31 +78,20 @@ void BarcodeViewController::run()
         }
 
         const QString parameter = list[step];
-        if (computer) {
-            whichStep = int32_t(step + 1);
-        } else {
-            httpTView->setWhichStep(uint32_t(step + 1));
-        }
+        set.whichStep = uint32_t(step + 1);
 
-        if (parameter == dataline::kScan) {
+        if (parameter == settings::kScan) {
             showZBarReader();
             return;
         }
-        if (parameter == dataline::kManual) {
+        if (parameter == settings::kManual) {
             showAlertView(0);
             return;
         }
-        if (parameter == dataline::kFixed) {
-            QString key;
-            if (computer) {
-                ++fixCount;
-                key = QString::number(fixCount);
-            } else {
-                httpTView->setFixCount(httpTView->fixCount() + 1);
-                key = QString::number(httpTView->fixCount());
-            }
-            const auto found = fixedTexts.constFind(key);
-            if (found == fixedTexts.constEnd()) {
+        if (parameter == settings::kFixed) {
+            const QString key = QString::number(++set.fixCount);
+            const auto found = set.fixTextArray.constFind(key);
+            if (found == set.fixTextArray.constEnd()) {
                 // The list and its fixed texts are out of step: sending would
                 // put an empty item where the user expects a text. Nothing
                 // goes out; the list stays as it is.
@@ -162,17 +123,17 @@ BarcodeViewController::PendingManual BarcodeViewController::waitMark() const
 {
     PendingManual mark;
     mark.walkId = walkId;
-    mark.mode = isTcpOrHttp;
-    mark.listGeneration = isTcpOrHttp == 1 ? computerListGeneration : webListGeneration;
+    mark.mode = modes.isTcpOrHttp;
+    mark.listGeneration = modes.current().listGeneration;
     return mark;
 }
 
 bool BarcodeViewController::waitStillCurrent(const PendingManual& mark) const
 {
-    if (mark.walkId == 0 || mark.walkId != walkId || mark.mode != isTcpOrHttp) {
+    if (mark.walkId == 0 || mark.walkId != walkId || mark.mode != modes.isTcpOrHttp) {
         return false;
     }
-    return mark.listGeneration == (isTcpOrHttp == 1 ? computerListGeneration : webListGeneration);
+    return mark.listGeneration == modes.current().listGeneration;
 }
 
 void BarcodeViewController::endWalk(const char* reason)

@@ -1,12 +1,8 @@
 #include "delivery/WebAddress.h"
 
-namespace webaddress {
+#include "settings/ParameterKinds.h"
 
-bool addsToAddress(const QString& parameter)
-{
-    return parameter == QStringLiteral("拍摄条码") || parameter == QStringLiteral("固定数据") ||
-           parameter == QStringLiteral("手动数据");
-}
+namespace webaddress {
 
 std::optional<QString> buildWebAddress(const QString& base, const QStringList& parameters,
                                        const QStringList& values)
@@ -16,7 +12,7 @@ std::optional<QString> buildWebAddress(const QString& base, const QStringList& p
     }
     QString address = base;
     for (qsizetype i = 0; i < parameters.size(); ++i) {
-        if (addsToAddress(parameters[i])) {
+        if (settings::isDataKind(parameters[i])) {
             address += values[i];
         }
     }

@@ -31,20 +31,20 @@ void showMessage(const QString& message, ui::AlertViewDelegate* delegate = nullp
 void BarcodeViewController::linkHttp()
 {
     foundation::log("---%s", __func__);
-    const std::optional<QString> address = webaddress::buildWebAddress(
-        httpTView->ipStr().value_or(QString()), httpTView->contentArray(), httpTView->messArray());
+    settings::ParameterSet& set = modes.web;
+    const std::optional<QString> address =
+        webaddress::buildWebAddress(set.ipStr.value_or(QString()), set.contentArray, set.messArray);
     if (!address) {
         // Never an address from values out of step with their parameters.
         foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
-                        static_cast<long long>(httpTView->contentArray().size()),
-                        static_cast<long long>(httpTView->messArray().size()));
+                        static_cast<long long>(set.contentArray.size()), static_cast<long long>(set.messArray.size()));
         deliveryRunning = false;
         endWalk("out of step");
         return;
     }
     realUrl = *address;
-    httpTView->setInfo(*address);
-    if (httpTView->httpTableView()) {
+    set.info = *address;
+    if (httpTView && httpTView->httpTableView()) {
         httpTView->httpTableView()->reloadData();
     }
     sendHttpData();
@@ -53,10 +53,9 @@ void BarcodeViewController::linkHttp()
 void BarcodeViewController::sendHttpData()
 {
     foundation::log("---%s", __func__);
-    const std::optional<QString>& base = httpTView ? httpTView->ipStr() : std::optional<QString>();
     // The guard looks at the base address and the list; a resend before any
     // address was built in this run has nothing to send either.
-    if (!httpTView || !base || base->isEmpty() || httpTView->contentArray().isEmpty() || !realUrl) {
+    if (!modes.web.canStart() || !realUrl) {
         deliveryRunning = false;
         showMessage(kNoParameterMessage);
         return;
@@ -75,7 +74,7 @@ void BarcodeViewController::loadWebViews()
 {
     foundation::log("---%s", __func__);
     auto page = std::make_shared<WebViewController>();
-    page->setUrlString(httpTView ? httpTView->info().value_or(QString()) : QString());
+    page->setUrlString(modes.web.info.value_or(QString()));
     if (navigationController()) {
         navigationController()->pushViewController(page, true);
     }

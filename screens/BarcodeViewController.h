@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "delivery/ModeSets.h"
 #include "delivery/ReceiverProtocol.h"
 #include "platform/camera/ReaderController.h"
 #include "platform/net/FormRequest.h"
@@ -40,11 +41,6 @@
 #include "screens/ClickSaveDelegate.h"
 #include "screens/MyHttpTableView.h"
 #include "screens/SettingsTableRows.h"
-
-// The computer-mode step index and fixed-data counter: one pair for the whole
-// program (not members of the main screen), zero at program start.
-extern int32_t whichStep;
-extern int32_t fixCount;
 
 class BarcodeViewController : public ui::ViewController,
                               public ui::TableViewDataSource,
@@ -152,6 +148,10 @@ public:
     std::optional<QString> saveFailure;
     void tellSaveFailure();
 
+    // --- both modes' parameter sets and the mode byte isTcpOrHttp: the
+    // computer-mode set is drawn by linkTView, the web-mode set by httpTView.
+    delivery::ModeSets modes;
+
     // --- fields, in their declared order. Views are held by the view tree
     // (plain pointers here) unless a unique_ptr says the screen owns them.
     ui::ImageView* topImageView = nullptr;
@@ -172,22 +172,14 @@ public:
     ui::View* pickerView = nullptr;
     ui::PickerView* datePicker = nullptr;
     uint32_t currRow = 0;
-    std::optional<QString> currPort;
-    std::optional<QString> ipStr;
     std::unique_ptr<ui::TextView> textView;  // the shared text box of both prompts; kept by owner
     std::weak_ptr<ui::ViewController> zbarReader;
-    QStringList contentArray;
-    QStringList messArray;
-    QMap<QString, QString> fixTextArray;
     std::unique_ptr<net::TcpSocket> tcpSocket;
     int8_t socketLink = 0;
-    int8_t isTcpOrHttp = 0;
     std::optional<QString> socketData;
-    int8_t repeat = 0;
     std::unique_ptr<ui::Switch> switchView;  // the computer-mode loop switch; kept by owner
     std::optional<QString> realUrl;
-    std::optional<QString> infos;
-    settingsrows::CurrentSettingsRow currentSettingsRow;  // infos measured once per change
+    settingsrows::CurrentSettingsRow currentSettingsRow;  // the computer info measured once per change
     ui::Size maximumLabelSize{0, 0};
     int8_t verSuc = 0;
 
@@ -205,8 +197,6 @@ public:
     std::optional<PendingManual> pendingManual;  // between a confirmed manual entry and its continuation
     std::optional<PendingManual> readerWait;     // the walk waits at the camera reader
     uint64_t promptWalkId = 0;                   // the walk the open manual-data prompt belongs to (0: none)
-    uint64_t computerListGeneration = 0;         // bumped by every change of the computer-mode list
-    uint64_t webListGeneration = 0;              // bumped by every change of the web-mode list
     // A delivery is under way: set by run when it hands a walk to linkSocket /
     // linkHttp; cleared by the delivery when it ends (TCP: a reply, a refusal,
     // a disconnect or a connect that cannot start; web: either request callback).

@@ -21,7 +21,7 @@ int BarcodeViewController::numberOfRowsInSection(ui::TableView* /*tableView*/, i
 {
     switch (section) {
     case 0: return static_cast<int>(tcpSection.size());
-    case 1: return static_cast<int>(contentArray.size()) + 1;
+    case 1: return static_cast<int>(modes.computer.contentArray.size()) + 1;
     case 2: return 1;
     case 3: return 2;
     default: return 0;
@@ -63,7 +63,7 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
         }
         cell->textLabel()->setBackgroundColor(ui::Color::gray());
         auto* value = new ui::Label({130, 5, 160, 27});
-        const std::optional<QString>& field = row == 0 ? ipStr : currPort;
+        const std::optional<QString>& field = row == 0 ? modes.computer.ipStr : modes.computer.currPort;
         if (field) {
             value->setText(*field);
         } else {
@@ -73,18 +73,19 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
         break;
     }
     case 1: {
-        if (row < contentArray.size()) {
-            cell->textLabel()->setText(contentArray.at(row));
+        const QStringList& list = modes.computer.contentArray;
+        if (row < list.size()) {
+            cell->textLabel()->setText(list.at(row));
         } else {
             cell->textLabel()->setText(QStringLiteral("是否循环发送"));
-            switchView->setOn(repeat == 1);
+            switchView->setOn(modes.computer.repeat == 1);
             switchView->setEnabled(switchEnable());
             cell->addSubview(switchView.get());
         }
         break;
     }
     case 2:
-        currentSettingsRow.addLabel(cell, infos, maximumLabelSize);
+        currentSettingsRow.addLabel(cell, modes.computer.info, maximumLabelSize);
         break;
     case 3:
         settingsrows::fillFooterRow(cell, row);
@@ -98,7 +99,7 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
 double BarcodeViewController::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return currentSettingsRow.rowHeight(infos, maximumLabelSize);
+        return currentSettingsRow.rowHeight(modes.computer.info, maximumLabelSize);
     }
     return kRowHeight;
 }
@@ -123,12 +124,13 @@ void BarcodeViewController::didSelectRowAtIndexPath(ui::TableView* /*tableView*/
     } else {
         editor->view();
     }
-    if (row == 1 && currPort) {
+    const settings::ParameterSet& set = modes.computer;
+    if (row == 1 && set.currPort) {
         foundation::log("---------------change currPort");
-        editor->textView->setText(*currPort);
-    } else if (row == 0 && ipStr) {
+        editor->textView->setText(*set.currPort);
+    } else if (row == 0 && set.ipStr) {
         foundation::log("---------------change currRo");
-        editor->textView->setText(*ipStr);
+        editor->textView->setText(*set.ipStr);
     }
 }
 
@@ -136,16 +138,16 @@ void BarcodeViewController::saveMethod(uint32_t whichOne, const QString& saveDat
 {
     switch (whichOne) {
     case 0:
-        ipStr = saveData;
+        modes.computer.ipStr = saveData;
         linkTView->reloadData();
         break;
     case 1:
-        currPort = saveData;
+        modes.computer.currPort = saveData;
         linkTView->reloadData();
         break;
     case 3:
-        httpTView->setIpStr(saveData);
-        httpTView->setInfo(saveData);
+        modes.web.ipStr = saveData;
+        modes.web.info = saveData;
         httpTView->httpTableView()->reloadData();
         break;
     default:

@@ -8,30 +8,16 @@
 #include "screens/WebViewController.h"
 #include "settings/SystemSettings.h"
 
-namespace {
-
-bool holdsCapturedKind(const QStringList& list)
-{
-    for (const QString& entry : list) {
-        if (entry == QStringLiteral("拍摄条码") || entry == QStringLiteral("手动数据")) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 void BarcodeViewController::tcpMethod(ui::Control* sender)
 {
     const int tag = sender ? sender->tag() : 0;
     if (tag == 1) {
-        isTcpOrHttp = 1;
+        modes.isTcpOrHttp = 1;
         view()->bringSubviewToFront(linkTView);
         tcpButton->setBackgroundImage(foundation::imageNamed("传送到电脑正常.png"));
         httpButton->setBackgroundImage(foundation::imageNamed("传送到网页按下.png"));
     } else if (tag == 2) {
-        isTcpOrHttp = 0;
+        modes.isTcpOrHttp = 0;
         view()->addSubview(httpTView);
         tcpButton->setBackgroundImage(foundation::imageNamed("传送到电脑按下.png"));
         httpButton->setBackgroundImage(foundation::imageNamed("传送到网页正常.png"));
@@ -51,22 +37,16 @@ void BarcodeViewController::tcpMethod(ui::Control* sender)
 void BarcodeViewController::setAgain()
 {
     socketLink = 0;
-    if (isTcpOrHttp == 1) {
-        whichStep = 0;
-        messArray.clear();
-        fixTextArray.clear();
-        contentArray.clear();
-        ++computerListGeneration;
-        infos.reset();
-        repeat = 0;
+    settings::ParameterSet& set = modes.current();
+    set.clearList();
+    set.repeat = 0;
+    if (modes.computerMode()) {
+        // (the web-mode step index stays: every start resets it)
+        set.whichStep = 0;
+        set.info.reset();
         linkTView->reloadData();
     } else {
-        httpTView->messArray().clear();
-        httpTView->fixTextArray().clear();
-        httpTView->contentArray().clear();
-        ++webListGeneration;
-        httpTView->setInfo(httpTView->ipStr());
-        httpTView->repeat = 0;
+        set.info = set.ipStr;
         httpTView->httpTableView()->reloadData();
     }
     if (tcpSocket && tcpSocket->isConnected()) {
@@ -92,12 +72,12 @@ void BarcodeViewController::addCellMethod(ui::Control* /*sender*/)
 void BarcodeViewController::switchAction(ui::Control* sender)
 {
     auto* sw = dynamic_cast<ui::Switch*>(sender);
-    repeat = (sw && sw->isOn()) ? 1 : 0;
+    modes.computer.repeat = (sw && sw->isOn()) ? 1 : 0;
 }
 
 bool BarcodeViewController::switchEnable()
 {
-    return holdsCapturedKind(contentArray);
+    return modes.computer.holdsCapturedKind();
 }
 
 void BarcodeViewController::clickHttpMethod()
@@ -110,6 +90,6 @@ void BarcodeViewController::clickHttpMethod()
     } else {
         editor->view();
     }
-    const std::optional<QString>& base = httpTView->ipStr();
+    const std::optional<QString>& base = modes.web.ipStr;
     editor->textView->setText(base ? *base : settings::systemSettings().defaultWebAddress);
 }

@@ -1,11 +1,14 @@
 // The main screen's construction, layout and reappearance.
 #include <QStringList>
 
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Resources.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/BarcodeViewController.h"
+#include "settings/ParameterKinds.h"
+#include "settings/SettingsFiles.h"
 
 namespace {
 
@@ -51,15 +54,9 @@ void BarcodeViewController::viewDidLoad()
     root->addSubview(new ui::ImageView({0, 0, 320, 460}, foundation::imageNamed("条纹背景.png")));
 
     tcpSection = QStringList{"局域网IP地址", "端   口   号"};
-    tcpArray = QStringList{"拍摄条码", "固定数据", "手动数据", "TAB", "ENTER", "SPACE", "BACKSPASE", "ESC",
-                           "INSERT", "DELETE", "HOME", "END", "PAGEUP", "PAGEDOWN", "UP", "DOWN", "LEFT",
-                           "RIGHT", "CTRL+C", "CTRL+V", "ALT+F4", "CTRL+A", "CTRL+Z"};
-    explainArray = QStringList{"(条形码或二维码)", "(任意文字或者数字)", "", "(跳格键)", "(回车键)",
-                               "(空格键)", "(向前删除键)", "(取消键)", "(插入键)", "(向后删除键)",
-                               "(显示当前窗口的顶端)", "(显示当前窗口的底端)", "(上翻键)", "(下翻键)",
-                               "(向上键)", "(向下键)", "(向左键)", "(向右键)", "(复制键)", "(粘贴键)",
-                               "(关闭键)", "(全选键)", "(撤销键)"};
-    httpexplainArray = QStringList{"(条形码或二维码)", "(任意文字或者数字)", ""};
+    tcpArray = settings::offeredNames(settings::Mode::Computer);
+    explainArray = settings::offeredExplanations(settings::Mode::Computer);
+    httpexplainArray = settings::offeredExplanations(settings::Mode::Web);
 
     textView = std::make_unique<ui::TextView>(ui::Rect{21, 45, 240, 100});
     textView->setKeptByOwner(true);
@@ -107,10 +104,10 @@ void BarcodeViewController::viewDidLoad()
 
     switchView = std::make_unique<ui::Switch>(ui::Rect{213, 6, 100, 28});
     switchView->setKeptByOwner(true);
-    switchView->setOn(repeat == 1);
+    switchView->setOn(modes.computer.repeat == 1);
     switchView->addTarget(ui::ControlEvent::ValueChanged, [this](ui::Control* sender) { switchAction(sender); });
 
-    isTcpOrHttp = 1;
+    modes.isTcpOrHttp = 1;
 
     initMainLayout();
 
@@ -134,7 +131,7 @@ void BarcodeViewController::initMainLayout()
     linkTView->setTag(1);
     root->addSubview(linkTView);
 
-    httpTViewOwner = std::make_unique<MyHttpTableView>(ui::Rect{0, 140, 320, 330});
+    httpTViewOwner = std::make_unique<MyHttpTableView>(ui::Rect{0, 140, 320, 330}, modes.web);
     httpTViewOwner->setKeptByOwner(true);
     httpTView = httpTViewOwner.get();
     httpTView->setClickDelegate(this);
@@ -152,7 +149,7 @@ void BarcodeViewController::viewWillAppear(bool /*animated*/)
     // has just left: either the walk goes on from its result, or the user
     // cancelled it, and a restart would bring the reader straight back with
     // no way to reach the loop switch.
-    if (isTcpOrHttp == 0 && httpTView && httpTView->repeat == 1 && !walkWaiting() && !deliveryRunning &&
+    if (!modes.computerMode() && modes.web.repeat == 1 && !walkWaiting() && !deliveryRunning &&
         !isAppearingAfterModalDismissal()) {
         std::weak_ptr<ui::ViewController> self = weak_from_this();
         foundation::Scheduler::main().after(0.15, [self] {
@@ -176,4 +173,31 @@ void BarcodeViewController::viewDidUnload()
 bool BarcodeViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 {
     return orientation == ui::Portrait;
+}
+
+void BarcodeViewController::saveData()
+{
+    if (std::optional<QString> failure =
+            settings::saveParameterSets(foundation::documentsFolder(), modes.computer, modes.web)) {
+        foundation::log("---%s: the settings could not be saved: %s", __func__, failure->toUtf8().constData());
+        saveFailure = std::move(failure);
+    } else {
+        saveFailure.reset();
+    }
+}
+
+void BarcodeViewController::tellSaveFailure()
+{
+    if (!saveFailure) {
+        return;
+    }
+    const QString message = QStringLiteral("设置未能保存，文件中仍是上一次保存的设置。\n原因：") + *saveFailure;
+    saveFailure.reset();
+    auto* alert = new ui::AlertView(QStringLiteral("消息提示"), message, nullptr, QStringLiteral("确定"), {});
+    alert->show();
+}
+
+void BarcodeViewController::getData()
+{
+    settings::loadParameterSets(foundation::documentsFolder(), modes.computer, modes.web);
 }

@@ -1,17 +1,16 @@
 // The web-mode settings view: its grouped table, cells, two switches and
 // resend header.
-#include <algorithm>
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Label.h"
 #include "screens/MyHttpTableView.h"
 #include "screens/SettingsTableRows.h"
+#include "settings/ParameterKinds.h"
 #include "settings/SystemSettings.h"
 
 using settingsrows::kRowHeight;
 
-MyHttpTableView::MyHttpTableView(ui::Rect frame) : ui::View(frame)
+MyHttpTableView::MyHttpTableView(ui::Rect frame, settings::ParameterSet& set) : ui::View(frame), set_(set)
 {
     httpTableView_ = new ui::TableView({0, 0, frame.width, frame.height}, ui::TableViewStyle::Grouped);
     httpTableView_->setDelegate(this);
@@ -19,11 +18,11 @@ MyHttpTableView::MyHttpTableView(ui::Rect frame) : ui::View(frame)
     addSubview(httpTableView_);
 
     httpSection_ = QStringList{QStringLiteral("目标网址")};
-    httpArray_ = QStringList{QStringLiteral("拍摄条码"), QStringLiteral("固定数据"), QStringLiteral("手动数据")};
+    httpArray_ = settings::offeredNames(settings::Mode::Web);
 
     switchView_ = std::make_unique<ui::Switch>(ui::Rect{213, 6, 100, 28});
     switchView_->setKeptByOwner(true);
-    switchView_->setOn(repeat == 1);
+    switchView_->setOn(set_.repeat == 1);
     switchView_->addTarget(ui::ControlEvent::ValueChanged,
                            [this](ui::Control* sender) { switchAction(static_cast<ui::Switch*>(sender)); });
 
@@ -49,13 +48,6 @@ MyHttpTableView::~MyHttpTableView()
     switchWeb_.reset();
 }
 
-bool MyHttpTableView::switchEnable() const
-{
-    return std::any_of(contentArray_.begin(), contentArray_.end(), [](const QString& entry) {
-        return entry == QStringLiteral("拍摄条码") || entry == QStringLiteral("手动数据");
-    });
-}
-
 int MyHttpTableView::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
 {
     return 4;
@@ -65,7 +57,7 @@ int MyHttpTableView::numberOfRowsInSection(ui::TableView* /*tableView*/, int sec
 {
     switch (section) {
     case 0: return static_cast<int>(httpSection_.size());
-    case 1: return static_cast<int>(contentArray_.size()) + 2;
+    case 1: return static_cast<int>(set_.contentArray.size()) + 2;
     case 2: return 1;
     case 3: return 2;
     default: return 0;
@@ -95,22 +87,22 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
     ui::TableViewCell* cell = settingsrows::newGrayCell();
 
     const int row = indexPath.row;
-    const int n = static_cast<int>(contentArray_.size());
+    const int n = static_cast<int>(set_.contentArray.size());
     switch (indexPath.section) {
     case 0:
         if (row == 0) {
             cell->textLabel()->setText(httpSection_.value(0));
             auto* value = new ui::Label({100, 5, 195, 27});
-            value->setText(ipStr_ ? *ipStr_ : QStringLiteral("http://"));
+            value->setText(set_.ipStr ? *set_.ipStr : QStringLiteral("http://"));
             cell->addSubview(value);
         }
         break;
     case 1:
         if (row < n) {
-            cell->textLabel()->setText(contentArray_.at(row));
+            cell->textLabel()->setText(set_.contentArray.at(row));
         } else if (row == n) {
             cell->textLabel()->setText(QStringLiteral("是否循环发送"));
-            switchView_->setOn(repeat == 1);
+            switchView_->setOn(set_.repeat == 1);
             switchView_->setEnabled(switchEnable());
             cell->addSubview(switchView_.get());
         } else if (row == n + 1) {
@@ -119,8 +111,8 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
         }
         break;
     case 2:
-        currentSettingsRow_.addLabel(cell, info_, maximumLabelSize_);
-        foundation::log("info = %s", info_ ? settingsrows::forLog(*info_).toUtf8().constData() : "(null)");
+        currentSettingsRow_.addLabel(cell, set_.info, maximumLabelSize_);
+        foundation::log("info = %s", set_.info ? settingsrows::forLog(*set_.info).toUtf8().constData() : "(null)");
         break;
     case 3:
         settingsrows::fillFooterRow(cell, row);
@@ -134,7 +126,7 @@ ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*table
 double MyHttpTableView::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return currentSettingsRow_.rowHeight(info_, maximumLabelSize_);
+        return currentSettingsRow_.rowHeight(set_.info, maximumLabelSize_);
     }
     return kRowHeight;
 }
@@ -160,8 +152,8 @@ void MyHttpTableView::sendDataAgain()
 
 void MyHttpTableView::switchAction(ui::Switch* sender)
 {
-    repeat = (sender && sender->isOn()) ? 1 : 0;
-    foundation::log("------UISwitch--%d", static_cast<int>(repeat));
+    set_.repeat = (sender && sender->isOn()) ? 1 : 0;
+    foundation::log("------UISwitch--%d", static_cast<int>(set_.repeat));
 }
 
 void MyHttpTableView::switchWebAction(ui::Switch* sender)

@@ -1,5 +1,7 @@
-// The web-mode settings view: web mode's panel on the main screen, and the
-// holder of the web-mode parameter set.
+// The web-mode settings view: web mode's panel on the main screen. It draws
+// the web-mode parameter set (held by the main screen) and its two switches;
+// the set's accessors with their own names are kept here for the screen's
+// callers.
 #pragma once
 
 #include <QMap>
@@ -16,42 +18,45 @@
 #include "platform/ui/View.h"
 #include "screens/ClickHttpTableViewDelegate.h"
 #include "screens/SettingsTableRows.h"
+#include "settings/ParameterSet.h"
 
 class MyHttpTableView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit MyHttpTableView(ui::Rect frame);
+    // set: the web-mode set it draws (not owned; it outlives the view).
+    MyHttpTableView(ui::Rect frame, settings::ParameterSet& set);
     ~MyHttpTableView() override;
 
-    // Accessors of the web-mode set. Absent texts are std::nullopt (not the
-    // same as an empty text).
     ClickHttpTableViewDelegate* clickDelegate() const { return clickDelegate_; }
     void setClickDelegate(ClickHttpTableViewDelegate* d) { clickDelegate_ = d; }
     ui::TableView* httpTableView() const { return httpTableView_; }
-    const std::optional<QString>& ipStr() const { return ipStr_; }
-    void setIpStr(std::optional<QString> v) { ipStr_ = std::move(v); }
     const QStringList& httpArray() const { return httpArray_; }
-    void setHttpArray(QStringList v) { httpArray_ = std::move(v); }
-    QStringList& contentArray() { return contentArray_; }
-    void setContentArray(QStringList v) { contentArray_ = std::move(v); }
-    QStringList& messArray() { return messArray_; }
-    void setMessArray(QStringList v) { messArray_ = std::move(v); }
-    QMap<QString, QString>& fixTextArray() { return fixTextArray_; }
-    void setFixTextArray(QMap<QString, QString> v) { fixTextArray_ = std::move(v); }
-    uint32_t fixCount() const { return fixCount_; }
-    void setFixCount(uint32_t v) { fixCount_ = v; }
-    uint32_t whichStep() const { return whichStep_; }
-    void setWhichStep(uint32_t v) { whichStep_ = v; }
-    const std::optional<QString>& info() const { return info_; }
-    void setInfo(std::optional<QString> v) { info_ = std::move(v); }
     ui::Switch* switchView() const { return switchView_.get(); }
     ui::Switch* switchWeb() const { return switchWeb_.get(); }
     ui::Button* sendDataAgainBtn() const { return sendDataAgainBtn_; }
 
-    // web mode's loop flag, read and cleared by the main screen directly
-    int8_t repeat = 0;
+    // The web-mode set it draws, and its fields by their accessors. Absent
+    // texts are std::nullopt (not the same as an empty text). Whoever changes
+    // the list, the address or the info reloads httpTableView.
+    settings::ParameterSet& set() const { return set_; }
+    const std::optional<QString>& ipStr() const { return set_.ipStr; }
+    void setIpStr(std::optional<QString> v) { set_.ipStr = std::move(v); }
+    QStringList& contentArray() { return set_.contentArray; }
+    void setContentArray(QStringList v) { set_.replaceList(std::move(v)); }
+    QStringList& messArray() { return set_.messArray; }
+    void setMessArray(QStringList v) { set_.messArray = std::move(v); }
+    QMap<QString, QString>& fixTextArray() { return set_.fixTextArray; }
+    void setFixTextArray(QMap<QString, QString> v) { set_.fixTextArray = std::move(v); }
+    uint32_t fixCount() const { return set_.fixCount; }
+    void setFixCount(uint32_t v) { set_.fixCount = v; }
+    uint32_t whichStep() const { return set_.whichStep; }
+    void setWhichStep(uint32_t v) { set_.whichStep = v; }
+    const std::optional<QString>& info() const { return set_.info; }
+    void setInfo(std::optional<QString> v) { set_.info = std::move(v); }
+    int8_t repeat() const { return set_.repeat; }  // web mode's loop flag, set by the loop switch
+    void setRepeat(int8_t v) { set_.repeat = v; }
 
-    bool switchEnable() const;
+    bool switchEnable() const { return set_.holdsCapturedKind(); }
 
     // Table data source and delegate.
     int numberOfSectionsInTableView(ui::TableView* tableView) override;
@@ -71,18 +76,12 @@ public:
 private:
     ClickHttpTableViewDelegate* clickDelegate_ = nullptr;  // not owned
     ui::TableView* httpTableView_ = nullptr;                // held by this view
-    std::optional<QString> ipStr_;
+    settings::ParameterSet& set_;
     QStringList httpSection_;
     QStringList httpArray_;
-    QStringList contentArray_;
-    QStringList messArray_;
-    QMap<QString, QString> fixTextArray_;
-    uint32_t fixCount_ = 0;
-    uint32_t whichStep_ = 0;
     ui::Button* sendDataAgainBtn_ = nullptr;  // not owned: the newest header's
-    std::optional<QString> info_;
     std::unique_ptr<ui::Switch> switchView_;
     std::unique_ptr<ui::Switch> switchWeb_;
     ui::Size maximumLabelSize_{290, 460};
-    settingsrows::CurrentSettingsRow currentSettingsRow_;  // info_ measured once per change
+    settingsrows::CurrentSettingsRow currentSettingsRow_;  // the info measured once per change
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Toolbar.h"
 #include "screens/BarcodeViewController.h"
+#include "settings/ParameterKinds.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ constexpr ui::Rect kPanelIn{0, 0, 320, 460};
 constexpr ui::Rect kPanelOut{0, 460, 320, 460};
 constexpr double kSlideSeconds = 0.3;
 constexpr int kFlexibleHeight = 16;
-
-// The ordinal the next fixed-data parameter of a list takes, less one: the
-// number of fixed-data parameters the list already holds. While the list and
-// its fixed texts are in step this is the number of stored fixed texts.
-uint32_t fixedEntriesIn(const QStringList& list)
-{
-    const QString fixed = QStringLiteral("固定数据");
-    uint32_t count = 0;
-    for (const QString& entry : list) {
-        count += entry == fixed;  // equality looks at the length first
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -70,26 +58,26 @@ void BarcodeViewController::hidePickerView()
 void BarcodeViewController::pickerDone()
 {
     hidePickerView();
-    if (isTcpOrHttp == 1) {
+    settings::ParameterSet& set = modes.current();
+    if (modes.computerMode()) {
         foundation::log("----TCP-------pickerDone-----");
         if (currRow >= static_cast<uint32_t>(tcpArray.size())) {
             return;
         }
         const QString name = tcpArray.at(static_cast<qsizetype>(currRow));
-        const bool fixed = name == QStringLiteral("固定数据");
+        const bool fixed = name == settings::kFixed;
         // (only a fixed-data parameter needs the count: other adds cost the
         // same whatever the list's length)
-        const uint32_t fixedBefore = fixed ? fixedEntriesIn(contentArray) : 0;
-        contentArray.append(name);
-        ++computerListGeneration;
+        const uint32_t fixedBefore = fixed ? set.fixedEntries() : 0;
+        set.appendParameter(name);
         if (fixed) {
-            fixCount = static_cast<int32_t>(fixedBefore);
+            set.fixCount = fixedBefore;
             showAlertView(1);
         }
         linkTView->reloadData();
-    } else if (isTcpOrHttp == 0) {
+    } else {
         foundation::log("----HTTP-------pickerDone-----");
-        const std::optional<QString>& base = httpTView->ipStr();
+        const std::optional<QString>& base = set.ipStr;
         if (!base || base->isEmpty()) {
             auto* alert = new ui::AlertView(QStringLiteral("消息提示"), QStringLiteral("网址不能为空"), nullptr,
                                             QStringLiteral("确定"), {});
@@ -101,22 +89,21 @@ void BarcodeViewController::pickerDone()
             return;
         }
         const QString name = offer.at(static_cast<qsizetype>(currRow));
-        const bool fixed = name == QStringLiteral("固定数据");
-        const uint32_t fixedBefore = fixed ? fixedEntriesIn(httpTView->contentArray()) : 0;
-        httpTView->contentArray().append(name);
-        ++webListGeneration;
+        const bool fixed = name == settings::kFixed;
+        const uint32_t fixedBefore = fixed ? set.fixedEntries() : 0;
+        set.appendParameter(name);
         if (fixed) {
-            httpTView->setFixCount(fixedBefore);
+            set.fixCount = fixedBefore;
             showAlertView(1);
         }
         // The current settings preview the address a walk will build: a mark
         // for each camera or manual parameter, the fixed texts as they are
         // confirmed.
-        QString info = httpTView->info().value_or(QString());
-        if (name == QStringLiteral("拍摄条码") || name == QStringLiteral("手动数据")) {
+        QString info = set.info.value_or(QString());
+        if (name == settings::kScan || name == settings::kManual) {
             info += name;
         }
-        httpTView->setInfo(info);
+        set.info = info;
         httpTView->httpTableView()->reloadData();
     }
 }
@@ -134,13 +121,10 @@ int BarcodeViewController::numberOfComponentsInPickerView(ui::PickerView* /*pick
 
 int BarcodeViewController::numberOfRowsInComponent(ui::PickerView* /*picker*/, int /*component*/)
 {
-    if (isTcpOrHttp == 1) {
+    if (modes.computerMode()) {
         return static_cast<int>(tcpArray.size());
     }
-    if (isTcpOrHttp == 0) {
-        return httpTView ? static_cast<int>(httpTView->httpArray().size()) : 0;
-    }
-    return 0;
+    return httpTView ? static_cast<int>(httpTView->httpArray().size()) : 0;
 }
 
 QString BarcodeViewController::titleForRow(ui::PickerView* /*picker*/, int row, int /*component*/)
@@ -148,10 +132,10 @@ QString BarcodeViewController::titleForRow(ui::PickerView* /*picker*/, int row, 
     if (row < 0) {
         return QStringLiteral("");
     }
-    if (isTcpOrHttp == 1 && row < tcpArray.size() && row < explainArray.size()) {
+    if (modes.computerMode() && row < tcpArray.size() && row < explainArray.size()) {
         return QStringLiteral("%1%2").arg(tcpArray.at(row), explainArray.at(row));
     }
-    if (isTcpOrHttp == 0 && httpTView && row < httpTView->httpArray().size() && row < httpexplainArray.size()) {
+    if (!modes.computerMode() && httpTView && row < httpTView->httpArray().size() && row < httpexplainArray.size()) {
         return QStringLiteral("%1%2").arg(httpTView->httpArray().at(row), httpexplainArray.at(row));
     }
     return QStringLiteral("");
@@ -160,9 +144,9 @@ QString BarcodeViewController::titleForRow(ui::PickerView* /*picker*/, int row, 
 void BarcodeViewController::didSelectRow(ui::PickerView* /*picker*/, int row, int /*component*/)
 {
     currRow = static_cast<uint32_t>(std::max(row, 0));
-    if (isTcpOrHttp == 1 && row >= 0 && row < tcpArray.size()) {
+    if (modes.computerMode() && row >= 0 && row < tcpArray.size()) {
         foundation::log("--------%s", tcpArray.at(row).toUtf8().constData());
-    } else if (isTcpOrHttp == 0 && httpTView && row >= 0 && row < httpTView->httpArray().size()) {
+    } else if (!modes.computerMode() && httpTView && row >= 0 && row < httpTView->httpArray().size()) {
         foundation::log("--------%s", httpTView->httpArray().at(row).toUtf8().constData());
     }
 }

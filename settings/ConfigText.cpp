@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "delivery/ReceiverProtocol.h"
+#include "settings/PassPhrase.h"
 
 namespace settings {
 
@@ -52,7 +52,7 @@ SettingsReading readSettings(const SystemSettings& builtIn, const std::optional<
     };
     const QString notUsable = QStringLiteral("the pass phrase is not %1 printable ASCII characters (letters, "
                                              "digits, punctuation)")
-                                  .arg(receiver::kPassPhraseLength);
+                                  .arg(kPassPhraseLength);
 
     if (configText) {
         QByteArray bytes = *configText;
@@ -85,7 +85,7 @@ SettingsReading readSettings(const SystemSettings& builtIn, const std::optional<
             }
             const QString value = line.mid(eq + 1).trimmed();
             if (key == kPassPhraseKey) {
-                if (receiver::isValidPassPhrase(value)) {
+                if (isValidPassPhrase(value)) {
                     s.passPhrase = value;
                     inUse = {PassPhraseSource::ConfigLine, number};
                 } else {
@@ -108,7 +108,7 @@ SettingsReading readSettings(const SystemSettings& builtIn, const std::optional<
     }
 
     if (environmentPassPhrase) {
-        if (receiver::isValidPassPhrase(*environmentPassPhrase)) {
+        if (isValidPassPhrase(*environmentPassPhrase)) {
             s.passPhrase = *environmentPassPhrase;
             inUse = {PassPhraseSource::Environment, 0};
         } else {

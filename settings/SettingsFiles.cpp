@@ -1,5 +1,5 @@
-// The nine settings files in the documents folder: saveData writes them all,
-// getData reads them all into both modes' parameter sets.
+// The nine settings files in the documents folder: a save writes them all
+// from both modes' parameter sets, a load reads them all into the sets.
 //
 // Text files hold the text's UTF-8 bytes and nothing else; lists and
 // dictionaries are XML property lists. Only regular files of the folder are
@@ -22,7 +22,6 @@
 
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
-#include "screens/BarcodeViewController.h"
 #include "settings/PropertyList.h"
 #include "settings/SettingsFiles.h"
 
@@ -130,11 +129,6 @@ bool isSettingsTemporary(const QString& fileName)
 }
 
 }  // namespace
-
-QString settingsPath(const char* fileName)
-{
-    return QDir(foundation::documentsFolder()).filePath(QString::fromUtf8(fileName));
-}
 
 std::optional<QString> decodeTextFile(const QByteArray& bytes)
 {
@@ -282,13 +276,10 @@ std::optional<QString> saveSettingsFiles(const QString& folder, const std::vecto
     return std::nullopt;
 }
 
-}  // namespace settings
-
-void BarcodeViewController::saveData()
+std::optional<QString> saveParameterSets(const QString& folder, const ParameterSet& computer, const ParameterSet& web)
 {
-    using namespace settings;
     // In the order of renaming: each mode's fixed texts before the list that
-    // refers to them. A field without a value writes nothing.
+    // refers to them. A text without a value writes nothing.
     std::vector<std::pair<QString, QByteArray>> files;
     auto text = [&files](const char* name, const std::optional<QString>& value) {
         if (value) {
@@ -296,62 +287,46 @@ void BarcodeViewController::saveData()
         }
     };
     auto add = [&files](const char* name, QByteArray bytes) { files.emplace_back(QString::fromUtf8(name), std::move(bytes)); };
-    text(kTcpIpStr, ipStr);
-    text(kTcpPortStr, currPort);
-    add(kTcpFixTextArray, stringDictionaryToXml(fixTextArray));
-    add(kTcpContentArray, stringArrayToXml(contentArray));
-    add(kTcpMessArray, stringArrayToXml(messArray));
-    text(kHttpIpStr, httpTView->ipStr());
-    add(kHttpFixTextArray, stringDictionaryToXml(httpTView->fixTextArray()));
-    add(kHttpContentArray, stringArrayToXml(httpTView->contentArray()));
-    add(kHttpMessArray, stringArrayToXml(httpTView->messArray()));
-
-    if (std::optional<QString> failure = saveSettingsFiles(foundation::documentsFolder(), files)) {
-        foundation::log("---%s: the settings could not be saved: %s", __func__, failure->toUtf8().constData());
-        saveFailure = std::move(failure);
-    } else {
-        saveFailure.reset();
-    }
+    text(kTcpIpStr, computer.ipStr);
+    text(kTcpPortStr, computer.currPort);
+    add(kTcpFixTextArray, stringDictionaryToXml(computer.fixTextArray));
+    add(kTcpContentArray, stringArrayToXml(computer.contentArray));
+    add(kTcpMessArray, stringArrayToXml(computer.messArray));
+    text(kHttpIpStr, web.ipStr);
+    add(kHttpFixTextArray, stringDictionaryToXml(web.fixTextArray));
+    add(kHttpContentArray, stringArrayToXml(web.contentArray));
+    add(kHttpMessArray, stringArrayToXml(web.messArray));
+    return saveSettingsFiles(folder, files);
 }
 
-void BarcodeViewController::tellSaveFailure()
+void loadParameterSets(const QString& folder, ParameterSet& computer, ParameterSet& web)
 {
-    if (!saveFailure) {
-        return;
-    }
-    const QString message = QStringLiteral("设置未能保存，文件中仍是上一次保存的设置。\n原因：") + *saveFailure;
-    saveFailure.reset();
-    auto* alert = new ui::AlertView(QStringLiteral("消息提示"), message, nullptr, QStringLiteral("确定"), {});
-    alert->show();
-}
+    recoverInterruptedSave(folder);
+    const QDir dir(folder);
+    auto path = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
 
-void BarcodeViewController::getData()
-{
-    using namespace settings;
-    recoverInterruptedSave(foundation::documentsFolder());
-
-    const TextSetting tcpIp = readTextSetting(settingsPath(kTcpIpStr));
+    const TextSetting tcpIp = readTextSetting(path(kTcpIpStr));
     if (tcpIp.present) {
-        ipStr = tcpIp.text;
+        computer.ipStr = tcpIp.text;
     }
-    const TextSetting tcpPort = readTextSetting(settingsPath(kTcpPortStr));
+    const TextSetting tcpPort = readTextSetting(path(kTcpPortStr));
     if (tcpPort.present) {
-        currPort = tcpPort.text;
+        computer.currPort = tcpPort.text;
     } else {
-        currPort = QStringLiteral("9000");
+        computer.currPort = QStringLiteral("9000");
     }
-    contentArray = readListFile(settingsPath(kTcpContentArray));
-    messArray = readListFile(settingsPath(kTcpMessArray));
-    fixTextArray = readDictionaryFile(settingsPath(kTcpFixTextArray));
-    ++computerListGeneration;
+    computer.replaceList(readListFile(path(kTcpContentArray)));
+    computer.messArray = readListFile(path(kTcpMessArray));
+    computer.fixTextArray = readDictionaryFile(path(kTcpFixTextArray));
 
-    const TextSetting httpIp = readTextSetting(settingsPath(kHttpIpStr));
+    const TextSetting httpIp = readTextSetting(path(kHttpIpStr));
     if (httpIp.present) {
-        httpTView->setIpStr(httpIp.text);
-        httpTView->setInfo(httpTView->ipStr());
+        web.ipStr = httpIp.text;
+        web.info = web.ipStr;
     }
-    httpTView->setContentArray(readListFile(settingsPath(kHttpContentArray)));
-    httpTView->setMessArray(readListFile(settingsPath(kHttpMessArray)));
-    httpTView->setFixTextArray(readDictionaryFile(settingsPath(kHttpFixTextArray)));
-    ++webListGeneration;
+    web.replaceList(readListFile(path(kHttpContentArray)));
+    web.messArray = readListFile(path(kHttpMessArray));
+    web.fixTextArray = readDictionaryFile(path(kHttpFixTextArray));
 }
+
+}  // namespace settings

@@ -1,5 +1,5 @@
-// The settings files' names, their readers and writers (used by
-// BarcodeViewController::saveData / getData), and the save that writes them
+// The settings files: both modes' parameter sets saved and loaded together,
+// the files' names, their readers and writers, and the save that writes them
 // together.
 #pragma once
 
@@ -12,7 +12,22 @@
 #include <utility>
 #include <vector>
 
+#include "settings/ParameterSet.h"
+
 namespace settings {
+
+// Writes the nine files of the folder from both sets: the addresses and the
+// port as text files (one whose value is absent is not written), each set's
+// list, captured values and fixed texts as property lists, all together
+// (saveSettingsFiles). Returns why it failed ("FILE: reason"); then no file
+// changed.
+std::optional<QString> saveParameterSets(const QString& folder, const ParameterSet& computer, const ParameterSet& web);
+// Reads the nine files of the folder into the sets, after finishing or
+// undoing an interrupted save. A missing text file leaves its value as it is,
+// except the port, which is then "9000"; a stored web base address is also
+// the web current-settings text. Lists that are missing or unreadable read
+// as empty (see readListFile).
+void loadParameterSets(const QString& folder, ParameterSet& computer, ParameterSet& web);
 
 extern const char* const kTcpIpStr;          // "tcpIpStr.txt"
 extern const char* const kTcpPortStr;        // "tcpPortStr.txt"
@@ -27,9 +42,6 @@ extern const char* const kHttpFixTextArray;  // "httpFixTextArray.plist"
 // one name a line. It exists only between the writing of the last temporary
 // file and the renaming of all of them.
 extern const char* const kSaveJournal;       // ".saveData.journal"
-
-// The path of a settings file in the documents folder.
-QString settingsPath(const char* fileName);
 
 // A text file's bytes as UTF-8, without a leading byte-order mark; nullopt
 // when they are not valid UTF-8.

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "delivery/ReceiverProtocol.h"
+#include "settings/PassPhrase.h"
 #include "settings/ConfigText.h"
 
 namespace {
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const settings::SettingsReading reading = settings::readSettings(builtIn(), config, kConfigName, environment);
 
-    check(receiver::isValidPassPhrase(reading.settings.passPhrase), "the pass phrase in use is usable");
+    check(settings::isValidPassPhrase(reading.settings.passPhrase), "the pass phrase in use is usable");
     const qsizetype lines = config ? config->count('\n') + 1 : 0;
     check(reading.messages.size() <= lines + 1, "at most one report a line, and one for the environment");
     const QSet<QChar>& own = ownCharacters();
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(own.contains(c), "a report is made of the reader's own characters");
         }
     }
-    if (environment && receiver::isValidPassPhrase(*environment)) {
+    if (environment && settings::isValidPassPhrase(*environment)) {
         check(reading.settings.passPhrase == *environment, "a usable environment pass phrase wins");
     }
     return 0;

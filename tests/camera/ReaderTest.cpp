@@ -76,12 +76,12 @@ protected:
     void computerList(const QStringList& list)
     {
         app.chooseComputerMode();
-        s.ipStr = QStringLiteral("127.0.0.1");
-        s.currPort = unusedLocalPort();
+        s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+        s.modes.computer.currPort = unusedLocalPort();
         for (const QString& p : list) {
             app.addParameter(p);
         }
-        ASSERT_EQ(s.contentArray, list);
+        ASSERT_EQ(s.modes.computer.contentArray, list);
     }
 
     QString webList(const QStringList& list)
@@ -192,8 +192,8 @@ TEST_F(Reader, EachKindOfCodeGivesItsText)
         camtest::ScanSourceEnv env(folder.path());
         const auto r = startAtReader();
         ASSERT_NE(r, nullptr) << c.name;
-        ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.messArray.isEmpty(); })) << c.name;
-        EXPECT_EQ(s.messArray, QStringList{c.text}) << c.name;
+        ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); })) << c.name;
+        EXPECT_EQ(s.modes.computer.messArray, QStringList{c.text}) << c.name;
         EXPECT_EQ(s.socketData, "{" + c.text + "}\r\n") << c.name;
         EXPECT_TRUE(r->isBeingDismissed()) << c.name;
         letReaderGo();
@@ -212,10 +212,10 @@ TEST_F(Reader, TwoCodesInOneFrameAppendOneValueTheFirstOfTheSet)
     frames.add(frame);
     computerList({kScan});
     const auto r = startAtReader();
-    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.messArray.isEmpty(); }));
+    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); }));
     camtest::feedOneFrame(r);
     camtest::feedOneFrame(r);
-    EXPECT_EQ(s.messArray, QStringList{"5901234123457"});
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"5901234123457"});
     EXPECT_EQ(s.socketData, QStringLiteral("{5901234123457}\r\n"));
     EXPECT_EQ(r->counters().reports, 1u);
 }
@@ -231,11 +231,11 @@ TEST_F(Reader, InterleavedTwoOfFiveIsNeverReadTheFollowingCode128Is)
     camtest::feedOneFrame(r);
     EXPECT_EQ(r->counters().decoded, 1u);
     EXPECT_EQ(r->counters().reports, 0u);
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_FALSE(r->isBeingDismissed());
 
-    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.messArray.isEmpty(); }));
-    EXPECT_EQ(s.messArray, QStringList{"after-i25"});
+    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); }));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"after-i25"});
     EXPECT_EQ(r->counters().reports, 1u);
 }
 
@@ -245,7 +245,7 @@ TEST_F(Reader, CancelEndsTheWalkWithTheValuesOneShort)
     computerList({"TAB", kScan, "ENTER"});
     const auto r = startAtReader();
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(s.messArray, QStringList{"TAB"});
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"TAB"});
 
     pressCancel(*r);
     EXPECT_TRUE(r->isBeingDismissed());
@@ -255,7 +255,7 @@ TEST_F(Reader, CancelEndsTheWalkWithTheValuesOneShort)
         camtest::feedOneFrame(r);
     }
     EXPECT_EQ(r->counters().received, 0u);  // the source stopped with the dismissal
-    EXPECT_EQ(s.messArray, QStringList{"TAB"});
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"TAB"});
     EXPECT_FALSE(s.socketData.has_value());
     EXPECT_EQ(s.modalViewController(), nullptr);  // the 0.3 s went by while feeding
     const std::weak_ptr<camera::ReaderController> gone = r;
@@ -265,8 +265,8 @@ TEST_F(Reader, CancelEndsTheWalkWithTheValuesOneShort)
     // The next start begins again and reads the code this time.
     const auto again = startAtReader();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(s.messArray, QStringList{"TAB"});
-    ASSERT_TRUE(camtest::feedUntil(again, [&] { return s.messArray.size() == 3; }));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"TAB"});
+    ASSERT_TRUE(camtest::feedUntil(again, [&] { return s.modes.computer.messArray.size() == 3; }));
     EXPECT_EQ(s.socketData, QStringLiteral("[9]{never taken}[13]\r\n"));
 }
 
@@ -274,11 +274,11 @@ TEST_F(Reader, WebModeWritesTheWebSetOnly)
 {
     frames.add(camtest::qrFrame("web-42"));
     const QString base = webList({kScan});
-    s.messArray = {"computer value"};
+    s.modes.computer.messArray = {"computer value"};
     const auto r = startAtReader();
     ASSERT_TRUE(camtest::feedUntil(r, [&] { return !app.web().messArray().isEmpty(); }));
     EXPECT_EQ(app.web().messArray(), QStringList{"web-42"});
-    EXPECT_TRUE(s.messArray.isEmpty());  // emptied by the start, untouched since
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());  // emptied by the start, untouched since
     ASSERT_TRUE(s.realUrl.has_value());
     EXPECT_EQ(*s.realUrl, base + "web-42");
     EXPECT_FALSE(s.socketData.has_value());
@@ -290,8 +290,8 @@ TEST_F(Reader, QrTextWithLineBreaksAndBracesArrivesUnchanged)
     frames.add(camtest::qrFrame(text.toStdString()));
     computerList({kScan, "TAB"});
     const auto r = startAtReader();
-    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.messArray.isEmpty(); }));
-    EXPECT_EQ(s.messArray, QStringList({text, "TAB"}));
+    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); }));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({text, "TAB"}));
     // Escaped in the data line only.
     EXPECT_EQ(s.socketData, QStringLiteral("{/*LB*/order:1/*RB*//*RT*//*NL*//*LM*/x/*RB*//*NL*/y}[9]\r\n"));
 }
@@ -302,7 +302,7 @@ TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
     // readers, and that must not restart the walk that waits at the second.
     frames.add(camtest::qrFrame("one"));
     webList({kScan, kScan});
-    app.web().repeat = 1;
+    app.web().setRepeat(1);
     const auto first = startAtReader();
     ASSERT_NE(first, nullptr);
     const uint64_t walk = s.walkId;
@@ -353,9 +353,9 @@ TEST_F(Reader, ReadersOfAFolderTakeItsPicturesInTurn)
             },
             5000))
             << value;
-        ASSERT_TRUE(camtest::feedUntil(reader(), [&] { return s.messArray.size() == value; })) << value;
+        ASSERT_TRUE(camtest::feedUntil(reader(), [&] { return s.modes.computer.messArray.size() == value; })) << value;
     }
-    EXPECT_EQ(s.messArray, QStringList({"first", "second", "first"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"first", "second", "first"}));
     EXPECT_EQ(s.socketData, QStringLiteral("{first}{second}{first}\r\n"));
 }
 
@@ -428,7 +428,7 @@ TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
     ASSERT_NE(first, nullptr);
     first->dismissModalViewControllerAnimated(true);
     s.readerDidFinishPickingResults(nullptr, {QString("typed in")});
-    EXPECT_EQ(s.messArray, QStringList{"typed in"});
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"typed in"});
     EXPECT_TRUE(s.zbarReaderPending);
     EXPECT_TRUE(s.walkWaiting());
 
@@ -451,12 +451,12 @@ TEST_F(Reader, SymbolThatIsNoUtf8IsSkippedAndTheReaderGoesOn)
 
     camtest::feedOneFrame(r);
     EXPECT_EQ(r->counters().reports, 1u);  // reported, and ignored
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_FALSE(r->isBeingDismissed());
     EXPECT_TRUE(s.walkWaiting());
 
-    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.messArray.isEmpty(); }));
-    EXPECT_EQ(s.messArray, QStringList{"good one"});
+    ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); }));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"good one"});
 }
 
 TEST_F(Reader, NoSecondValueOnceTheDismissalHasBegun)
@@ -474,11 +474,11 @@ TEST_F(Reader, NoSecondValueOnceTheDismissalHasBegun)
     }
     EXPECT_EQ(r->counters().received, 30u);
     EXPECT_EQ(r->counters().dropped, 28u);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !s.messArray.isEmpty(); }));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !s.modes.computer.messArray.isEmpty(); }));
     for (int i = 0; i < 10; ++i) {
         camtest::feedOneFrame(r);
     }
-    EXPECT_EQ(s.messArray, QStringList{"a"});
+    EXPECT_EQ(s.modes.computer.messArray, QStringList{"a"});
     EXPECT_EQ(r->counters().reports, 1u);
     EXPECT_NE(alertTitled(QStringLiteral("请输入手动数据")), nullptr);
 
@@ -494,7 +494,7 @@ TEST_F(Reader, NoSecondValueOnceTheDismissalHasBegun)
     testsupport::pumpFor(20);
     EXPECT_EQ(next->counters().decoded, 1u);
     EXPECT_EQ(next->counters().reports, 0u);
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
 }
 
 TEST_F(Reader, WithoutCameraOrSourceTheReaderSaysSoAndStaysCancellable)
@@ -583,14 +583,14 @@ TEST(ReaderRealTime, TwoReadersInARowOnTheRealEventLoop)
     testsupport::AppHarness app(options);
     BarcodeViewController& s = app.screen();
     app.chooseComputerMode();
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.currPort = unusedLocalPort();
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.currPort = unusedLocalPort();
     app.addParameter(kScan);
     app.addParameter(kScan);
 
     app.tapStart();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return s.socketData.has_value(); }, 20000));
-    EXPECT_EQ(s.messArray, QStringList({"live", "live"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"live", "live"}));
     EXPECT_EQ(s.socketData, QStringLiteral("{live}{live}\r\n"));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
     EXPECT_TRUE(s.zbarReader.expired());
@@ -657,8 +657,8 @@ TEST(ReaderRealTime, ReadersOfAFolderOnTheRealEventLoopTakeItsPicturesInTurn)
     testsupport::AppHarness app(options);
     BarcodeViewController& s = app.screen();
     app.chooseComputerMode();
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.currPort = unusedLocalPort();
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.currPort = unusedLocalPort();
     app.addParameter(kScan);
     app.addParameter(kScan);
 

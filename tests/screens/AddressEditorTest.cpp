@@ -49,10 +49,10 @@ TEST(AddressEditor, EachRowOpensItWithItsExampleKeyboardAndValue)
     };
     const Case cases[] = {
         {"address, none set", 0, [](BarcodeViewController&) {}, 0, 1, "范例:192.168.1.140", 2, ""},
-        {"address", 0, [](BarcodeViewController& s) { s.ipStr = QStringLiteral("10.0.0.3"); }, 0, 1,
+        {"address", 0, [](BarcodeViewController& s) { s.modes.computer.ipStr = QStringLiteral("10.0.0.3"); }, 0, 1,
          "范例:192.168.1.140", 2, "10.0.0.3"},
         {"port", 1, [](BarcodeViewController&) {}, 1, 1, "PC电脑端默认接收数据端口为:9000", 2, "9000"},
-        {"port, none set", 1, [](BarcodeViewController& s) { s.currPort.reset(); }, 1, 1,
+        {"port, none set", 1, [](BarcodeViewController& s) { s.modes.computer.currPort.reset(); }, 1, 1,
          "PC电脑端默认接收数据端口为:9000", 2, ""},
         {"web, none set", 3, [](BarcodeViewController&) {}, 3, 0, "范例:" + defaultWeb, 7, defaultWeb},
         {"web, empty", 3, [](BarcodeViewController& s) { s.httpTView->setIpStr(QString("")); }, 3, 0,
@@ -116,30 +116,30 @@ TEST(AddressEditor, SaveHandsTheTextBackAndReturns)
         EXPECT_EQ(app.navigation().viewControllers().size(), 1u) << row;
         EXPECT_TRUE(app.navigation().isNavigationBarHidden()) << row;
         BarcodeViewController& s = app.screen();
-        const std::optional<QString> saved = row == 0 ? s.ipStr : row == 1 ? s.currPort : s.httpTView->ipStr();
+        const std::optional<QString> saved = row == 0 ? s.modes.computer.ipStr : row == 1 ? s.modes.computer.currPort : s.httpTView->ipStr();
         EXPECT_EQ(saved, QStringLiteral("typed")) << row;
     }
 
     // An empty field is stored as the empty text.
     AppHarness app;
-    app.screen().ipStr = QStringLiteral("10.0.0.1");
+    app.screen().modes.computer.ipStr = QStringLiteral("10.0.0.1");
     openFrom(app, 0);
     topEditor(app)->textView->setText(QString());
     topEditor(app)->navigationItem().rightBarButtonItem()->trigger();
     app.settle(1.0);
-    EXPECT_EQ(app.screen().ipStr, QString(""));
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QString(""));
 }
 
 TEST(AddressEditor, BackDropsTheText)
 {
     AppHarness app;
-    app.screen().ipStr = QStringLiteral("10.0.0.1");
+    app.screen().modes.computer.ipStr = QStringLiteral("10.0.0.1");
     openFrom(app, 0);
     topEditor(app)->textView->setText(QStringLiteral("changed"));
     topEditor(app)->navigationItem().leftBarButtonItem()->trigger();
     app.settle(1.0);
     EXPECT_EQ(app.navigation().viewControllers().size(), 1u);
-    EXPECT_EQ(app.screen().ipStr, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(app.navigation().isNavigationBarHidden());
     EXPECT_TRUE(app.logContains("---------------change currRo"));
 }
@@ -153,7 +153,7 @@ TEST(AddressEditor, SaveWithoutADelegateStillReturns)
     topEditor(app)->navigationItem().rightBarButtonItem()->trigger();
     app.settle(1.0);
     EXPECT_EQ(app.navigation().viewControllers().size(), 1u);
-    EXPECT_EQ(app.screen().currPort, QStringLiteral("9000"));
+    EXPECT_EQ(app.screen().modes.computer.currPort, QStringLiteral("9000"));
 }
 
 // Keys typed at the window right after the editor opened land in its field,
@@ -162,7 +162,7 @@ TEST(AddressEditor, TakesTypingAsSoonAsItOpens)
 {
     for (int row : {0, 1, 3}) {
         AppHarness app;
-        app.screen().currPort.reset();
+        app.screen().modes.computer.currPort.reset();
         app.web().setIpStr(QString(""));
         openFrom(app, row);
         URLViewController* editor = topEditor(app);
@@ -176,7 +176,7 @@ TEST(AddressEditor, TakesTypingAsSoonAsItOpens)
         editor->navigationItem().rightBarButtonItem()->trigger();
         app.settle(1.0);
         BarcodeViewController& s = app.screen();
-        const std::optional<QString> saved = row == 0 ? s.ipStr : row == 1 ? s.currPort : s.httpTView->ipStr();
+        const std::optional<QString> saved = row == 0 ? s.modes.computer.ipStr : row == 1 ? s.modes.computer.currPort : s.httpTView->ipStr();
         EXPECT_EQ(saved, QStringLiteral("10.0.0.7")) << row;
     }
 }

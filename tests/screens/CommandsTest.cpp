@@ -17,13 +17,13 @@ namespace {
 
 void fillComputer(BarcodeViewController& s)
 {
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.contentArray = {"手动数据", "固定数据"};
-    s.messArray = {"m", "f"};
-    s.fixTextArray = {{"1", "f"}};
-    s.infos = QStringLiteral("last line");
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.contentArray = {"手动数据", "固定数据"};
+    s.modes.computer.messArray = {"m", "f"};
+    s.modes.computer.fixTextArray = {{"1", "f"}};
+    s.modes.computer.info = QStringLiteral("last line");
     s.socketData = QStringLiteral("{m}{f}");
-    s.repeat = 1;
+    s.modes.computer.repeat = 1;
     s.switchView->setOn(true);
 }
 
@@ -34,7 +34,7 @@ void fillWeb(MyHttpTableView& web)
     web.setMessArray({"a", "b"});
     web.setFixTextArray({{"1", "b"}});
     web.setInfo(QStringLiteral("http://127.0.0.1:9/?q=ab"));
-    web.repeat = 1;
+    web.setRepeat(1);
 }
 
 bool connectionAlertShown(AppHarness& app)
@@ -77,24 +77,24 @@ TEST(Clear, ComputerModeEmptiesItsSetAndClosesTheConnectionQuietly)
     EXPECT_FALSE(connectionAlertShown(app));
     EXPECT_TRUE(pumpUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 
-    EXPECT_TRUE(s.contentArray.isEmpty());
-    EXPECT_TRUE(s.messArray.isEmpty());
-    EXPECT_TRUE(s.fixTextArray.isEmpty());
-    EXPECT_FALSE(s.infos);
-    EXPECT_EQ(s.repeat, 0);
-    EXPECT_EQ(whichStep, 0);
+    EXPECT_TRUE(s.modes.computer.contentArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.fixTextArray.isEmpty());
+    EXPECT_FALSE(s.modes.computer.info);
+    EXPECT_EQ(s.modes.computer.repeat, 0);
+    EXPECT_EQ(s.modes.computer.whichStep, 0u);
     ui::TableViewCell* loop = cellInView(s.linkTView, {1, 0});
     EXPECT_EQ(switchIn(loop), s.switchView.get());
     EXPECT_FALSE(s.switchView->isOn());
     EXPECT_FALSE(s.switchView->isEnabled());
     // Kept: addresses, port, the last line, the other mode.
-    EXPECT_EQ(s.ipStr, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s.currPort, QStringLiteral("9000"));
+    EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("9000"));
     EXPECT_EQ(s.socketData, QStringLiteral("{m}{f}"));
     EXPECT_EQ(app.web().contentArray().size(), 2);
     EXPECT_EQ(app.web().messArray().size(), 2);
     EXPECT_EQ(app.web().fixTextArray().size(), 1);
-    EXPECT_EQ(app.web().repeat, 1);
+    EXPECT_EQ(app.web().repeat(), 1);
     EXPECT_EQ(app.web().info(), QStringLiteral("http://127.0.0.1:9/?q=ab"));
 }
 
@@ -118,16 +118,16 @@ TEST(Clear, WebModeEmptiesItsSetAndAlsoClosesTheConnection)
     EXPECT_TRUE(web.messArray().isEmpty());
     EXPECT_TRUE(web.fixTextArray().isEmpty());
     EXPECT_EQ(web.info(), web.ipStr());
-    EXPECT_EQ(web.repeat, 0);
+    EXPECT_EQ(web.repeat(), 0);
     EXPECT_FALSE(web.switchView()->isOn());
     EXPECT_FALSE(web.switchView()->isEnabled());
     EXPECT_EQ(web.httpTableView()->numberOfRowsInSection(1), 2);
     EXPECT_TRUE(web.switchWeb()->isOn());
     // The computer-mode set is untouched.
-    EXPECT_EQ(s.contentArray.size(), 2);
-    EXPECT_EQ(s.fixTextArray.size(), 1);
-    EXPECT_EQ(s.infos, QStringLiteral("last line"));
-    EXPECT_EQ(s.repeat, 1);
+    EXPECT_EQ(s.modes.computer.contentArray.size(), 2);
+    EXPECT_EQ(s.modes.computer.fixTextArray.size(), 1);
+    EXPECT_EQ(s.modes.computer.info, QStringLiteral("last line"));
+    EXPECT_EQ(s.modes.computer.repeat, 1);
 }
 
 TEST(Clear, WebModeWithoutABaseAddressLeavesNoCurrentSettings)

@@ -67,7 +67,7 @@ void expectOverlayTakesEveryPoint(AppHarness& app)
 void expectMainScreenUntouched(AppHarness& app, int mode)
 {
     BarcodeViewController& s = app.screen();
-    EXPECT_EQ(s.isTcpOrHttp, mode);
+    EXPECT_EQ(s.modes.isTcpOrHttp, mode);
     EXPECT_EQ(app.navigation().viewControllers().size(), 1u);  // no editor, no help page
     EXPECT_TRUE(app.alerts().empty());
     EXPECT_EQ(s.pickerView->frame().y, 460);  // the picker stayed out
@@ -83,11 +83,11 @@ TEST(DeliveryOverlay, TakesEveryClickWhileTheReceiverIsSilentAfterThePassPhrase)
     testsupport::FakeReceiver receiver(kPhrase);
     receiver.queueReply("101\r\n");
     receiver.queue(testsupport::FakeReceiver::Answer::silence());
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.currPort = receiver.portText();
-    s.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
-    s.fixTextArray = {{QStringLiteral("1"), QStringLiteral("7")}};
-    ++s.computerListGeneration;
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.currPort = receiver.portText();
+    s.modes.computer.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
+    s.modes.computer.fixTextArray = {{QStringLiteral("1"), QStringLiteral("7")}};
+    ++s.modes.computer.listGeneration;
     s.linkTView->reloadData();
 
     click(app, {160, 125});  // start: the walk runs straight to the delivery

@@ -84,8 +84,8 @@ TEST(Idle, NothingRepaintsOrTicksWhileNothingChanges)
     options.manualScheduler = false;
     AppHarness app(options);
     BarcodeViewController& s = app.screen();
-    s.contentArray = {"拍摄条码", "TAB", "固定数据"};
-    s.infos = QStringLiteral("{abc}[9]");
+    s.modes.computer.contentArray = {"拍摄条码", "TAB", "固定数据"};
+    s.modes.computer.info = QStringLiteral("{abc}[9]");
     s.linkTView->reloadData();
     expectIdle(app, "computer mode");
 

@@ -22,7 +22,7 @@ TEST(MainScreen, LaunchShowsComputerModeWithItsPicturesAndLayout)
     AppHarness app(options);
     BarcodeViewController& s = app.screen();
 
-    EXPECT_EQ(s.isTcpOrHttp, 1);
+    EXPECT_EQ(s.modes.isTcpOrHttp, 1);
     EXPECT_TRUE(isPicture(s.tcpButton->backgroundImage(), "传送到电脑正常.png"));
     EXPECT_TRUE(isPicture(s.httpButton->backgroundImage(), "传送到网页按下.png"));
     EXPECT_EQ(s.tcpButton->tag(), 1);
@@ -87,7 +87,7 @@ TEST(MainScreen, ModeButtonsSwapPicturesPutTheirTableInFrontAndResetThePicker)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    s.contentArray = {"TAB"};
+    s.modes.computer.contentArray = {"TAB"};
 
     app.openPicker();
     app.turnPickerTo("ENTER");
@@ -95,7 +95,7 @@ TEST(MainScreen, ModeButtonsSwapPicturesPutTheirTableInFrontAndResetThePicker)
     EXPECT_EQ(s.currRow, 4u);
 
     app.chooseWebMode();
-    EXPECT_EQ(s.isTcpOrHttp, 0);
+    EXPECT_EQ(s.modes.isTcpOrHttp, 0);
     EXPECT_TRUE(isPicture(s.tcpButton->backgroundImage(), "传送到电脑按下.png"));
     EXPECT_TRUE(isPicture(s.httpButton->backgroundImage(), "传送到网页正常.png"));
     EXPECT_EQ(s.view()->subviews().back(), s.httpTView);
@@ -113,19 +113,19 @@ TEST(MainScreen, ModeButtonsSwapPicturesPutTheirTableInFrontAndResetThePicker)
     EXPECT_EQ(s.view()->subviews().back(), s.httpTView);
 
     app.chooseComputerMode();
-    EXPECT_EQ(s.isTcpOrHttp, 1);
+    EXPECT_EQ(s.modes.isTcpOrHttp, 1);
     EXPECT_TRUE(isPicture(s.tcpButton->backgroundImage(), "传送到电脑正常.png"));
     EXPECT_TRUE(isPicture(s.httpButton->backgroundImage(), "传送到网页按下.png"));
     EXPECT_EQ(s.view()->subviews().back(), s.linkTView);
     EXPECT_EQ(s.httpTView->superview(), s.view());  // still there, behind
     EXPECT_EQ(s.datePicker->numberOfRowsInComponent(0), 23);
-    EXPECT_EQ(s.contentArray, QStringList{"TAB"});
+    EXPECT_EQ(s.modes.computer.contentArray, QStringList{"TAB"});
 
     // Any other tag does nothing.
     ui::Button other;
     other.setTag(3);
     s.tcpMethod(&other);
-    EXPECT_EQ(s.isTcpOrHttp, 1);
+    EXPECT_EQ(s.modes.isTcpOrHttp, 1);
 }
 
 TEST(MainScreen, PortraitOnly)
@@ -176,7 +176,7 @@ TEST(MainScreen, WebLoopRestartsWhenTheScreenShowsAgain)
     AppHarness app;
     webModeWithManualList(app);
     app.web().switchView()->toggleByUser();
-    ASSERT_EQ(app.web().repeat, 1);
+    ASSERT_EQ(app.web().repeat(), 1);
 
     coverAndReturn(app);
     EXPECT_TRUE(app.alerts().empty()) << "the restart waits 0.15 s";
@@ -219,8 +219,8 @@ TEST(MainScreen, ReappearanceWithoutTheWebLoopSchedulesNothing)
         if (c.webMode) {
             app.chooseWebMode();
         }
-        app.web().repeat = c.webLoop ? 1 : 0;
-        app.screen().repeat = c.computerLoop ? 1 : 0;
+        app.web().setRepeat(c.webLoop ? 1 : 0);
+        app.screen().modes.computer.repeat = c.computerLoop ? 1 : 0;
         coverAndReturn(app);
         app.settle(1.0);
         EXPECT_TRUE(app.alerts().empty()) << c.what;
@@ -231,7 +231,7 @@ TEST(MainScreen, WebLoopRestartOnAnEmptyListShowsTheStartGuard)
 {
     AppHarness app;
     app.chooseWebMode();
-    app.web().repeat = 1;
+    app.web().setRepeat(1);
     coverAndReturn(app);
     app.settle(0.2);
     ASSERT_NE(app.topAlert(), nullptr);

@@ -61,10 +61,6 @@ TEST(ParameterPicker, RowTitlesJoinNameAndExplanation)
     EXPECT_EQ(s.datePicker->titleForRow(0, 0), "拍摄条码(条形码或二维码)");
     EXPECT_EQ(s.datePicker->titleForRow(1, 0), "固定数据(任意文字或者数字)");
     EXPECT_EQ(s.datePicker->titleForRow(2, 0), "手动数据");
-
-    s.isTcpOrHttp = 5;
-    EXPECT_EQ(s.numberOfRowsInComponent(s.datePicker, 0), 0);
-    EXPECT_EQ(s.titleForRow(s.datePicker, 0, 0), "");
 }
 
 TEST(ParameterPicker, ComputerModeAppendsWithoutAnAddressAndTheTableShowsIt)
@@ -75,7 +71,7 @@ TEST(ParameterPicker, ComputerModeAppendsWithoutAnAddressAndTheTableShowsIt)
     // Again without turning the wheel: the same one.
     app.pressPickerAdd();
     app.addParameter("拍摄条码");
-    EXPECT_EQ(s.contentArray, QStringList({"TAB", "TAB", "拍摄条码"}));
+    EXPECT_EQ(s.modes.computer.contentArray, QStringList({"TAB", "TAB", "拍摄条码"}));
     EXPECT_EQ(s.pickerView->frame(), (ui::Rect{0, 460, 320, 460}));
     EXPECT_EQ(s.linkTView->numberOfRowsInSection(1), 4);
     EXPECT_EQ(cellInView(s.linkTView, {1, 2})->textLabel()->text(), "拍摄条码");
@@ -87,26 +83,26 @@ TEST(ParameterPicker, FixedDataIsNumberedFromTheStoredTexts)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    s.contentArray = {"固定数据", "TAB", "固定数据"};
-    s.fixTextArray = {{"1", "a"}, {"2", "b"}};
+    s.modes.computer.contentArray = {"固定数据", "TAB", "固定数据"};
+    s.modes.computer.fixTextArray = {{"1", "a"}, {"2", "b"}};
 
     app.addParameter("固定数据");
-    EXPECT_EQ(fixCount, 2);
+    EXPECT_EQ(s.modes.computer.fixCount, 2u);
     ASSERT_NE(app.topAlert(), nullptr);
     EXPECT_EQ(app.topAlert()->title(), "请输入固定数据");
     // The parameter stands in the list and the table before its text exists.
-    EXPECT_EQ(s.contentArray.size(), 4);
+    EXPECT_EQ(s.modes.computer.contentArray.size(), 4);
     EXPECT_EQ(s.linkTView->numberOfRowsInSection(1), 5);
     app.confirmPrompt("third");
-    EXPECT_EQ(s.fixTextArray.value("3"), "third");
-    EXPECT_EQ(s.infos, QStringLiteral("third"));
+    EXPECT_EQ(s.modes.computer.fixTextArray.value("3"), "third");
+    EXPECT_EQ(s.modes.computer.info, QStringLiteral("third"));
 
     // After a clear the numbering begins at 1 again.
     s.setAgain();
     app.addParameter("固定数据");
-    EXPECT_EQ(fixCount, 0);
+    EXPECT_EQ(s.modes.computer.fixCount, 0u);
     app.confirmPrompt("first");
-    EXPECT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "first"}}));
+    EXPECT_EQ(s.modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "first"}}));
 }
 
 TEST(ParameterPicker, ListSavedWithAnUnansweredPromptStaysInStep)
@@ -121,16 +117,16 @@ TEST(ParameterPicker, ListSavedWithAnUnansweredPromptStaysInStep)
     app.enterBackground();
     app.relaunch();
     BarcodeViewController& s = app.screen();
-    ASSERT_EQ(s.contentArray, QStringList({"固定数据", "固定数据"}));
-    ASSERT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "a"}}));
+    ASSERT_EQ(s.modes.computer.contentArray, QStringList({"固定数据", "固定数据"}));
+    ASSERT_EQ(s.modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "a"}}));
 
     // The next fixed parameter is the third of the list: its text goes under
     // "3", where the walk looks for it, not under "2".
     app.addParameter("固定数据");
-    EXPECT_EQ(fixCount, 2);
+    EXPECT_EQ(s.modes.computer.fixCount, 2u);
     app.confirmPrompt("c");
-    EXPECT_EQ(s.fixTextArray.value("3"), "c");
-    EXPECT_FALSE(s.fixTextArray.contains("2"));
+    EXPECT_EQ(s.modes.computer.fixTextArray.value("3"), "c");
+    EXPECT_FALSE(s.modes.computer.fixTextArray.contains("2"));
 }
 
 TEST(ParameterPicker, WebModeNeedsABaseAddress)
@@ -177,14 +173,14 @@ TEST(ParameterPicker, WebModeAppendsAndPreviewsTheAddress)
     EXPECT_EQ(app.web().info(), QStringLiteral("https://example.com/?q=拍摄条码F手动数据"));
     EXPECT_EQ(app.web().httpTableView()->numberOfRowsInSection(1), 5);
     // The computer-mode list is untouched.
-    EXPECT_TRUE(s.contentArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.contentArray.isEmpty());
 }
 
 TEST(ParameterPicker, LoopSwitchesAreUsableOnlyWithACameraOrManualParameter)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    auto computerSwitch = [&] { return switchIn(cellInView(s.linkTView, {1, int(s.contentArray.size())})); };
+    auto computerSwitch = [&] { return switchIn(cellInView(s.linkTView, {1, int(s.modes.computer.contentArray.size())})); };
     ASSERT_EQ(computerSwitch(), s.switchView.get());
     EXPECT_FALSE(s.switchView->isEnabled());
     app.addFixedParameter("x");

@@ -22,7 +22,7 @@ struct TableUnderTest {
 
 const TableUnderTest kTables[] = {
     {"computer", [](AppHarness& app) { return app.screen().linkTView; },
-     [](AppHarness& app, std::optional<QString> text) { app.screen().infos = std::move(text); }, 40},
+     [](AppHarness& app, std::optional<QString> text) { app.screen().modes.computer.info = std::move(text); }, 40},
     {"web", [](AppHarness& app) { return app.web().httpTableView(); },
      [](AppHarness& app, std::optional<QString> text) { app.web().setInfo(std::move(text)); }, 35},
 };
@@ -60,16 +60,16 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     EXPECT_EQ(addedLabels(address)[0]->frame(), (ui::Rect{130, 5, 160, 27}));
     EXPECT_EQ(addedLabelText(address), "请输入IP地址");
     EXPECT_EQ(addedLabelText(port), "9000");
-    s.currPort.reset();
+    s.modes.computer.currPort.reset();
     t->reloadData();
     EXPECT_EQ(addedLabelText(cellInView(t, {0, 1})), "请输入端口号");
     s.saveMethod(0, QString(""));
-    EXPECT_EQ(s.ipStr, QString(""));
+    EXPECT_EQ(s.modes.computer.ipStr, QString(""));
     EXPECT_EQ(addedLabelText(cellInView(t, {0, 0})), "");
 
     // Parameter rows in list order, then the loop row with the one switch.
-    s.contentArray = {"拍摄条码", "BACKSPASE", "固定数据"};
-    s.repeat = 1;
+    s.modes.computer.contentArray = {"拍摄条码", "BACKSPASE", "固定数据"};
+    s.modes.computer.repeat = 1;
     t->reloadData();
     EXPECT_EQ(t->numberOfRowsInSection(1), 4);
     EXPECT_EQ(cellInView(t, {1, 1})->textLabel()->text(), "BACKSPASE");
@@ -83,7 +83,7 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     // The loop switch: its moves set the flag and reload nothing; the same
     // control after every reload.
     s.switchView->toggleByUser();
-    EXPECT_EQ(s.repeat, 0);
+    EXPECT_EQ(s.modes.computer.repeat, 0);
     t->reloadData();
     EXPECT_EQ(switchIn(cellInView(t, {1, 3})), s.switchView.get());
     EXPECT_FALSE(s.switchView->isOn());
@@ -145,7 +145,7 @@ TEST(WebModeView, SectionsRowsAndTexts)
     // The switches keep what the user set through reloads.
     web.switchView()->toggleByUser();
     web.switchWeb()->toggleByUser();
-    EXPECT_EQ(web.repeat, 1);
+    EXPECT_EQ(web.repeat(), 1);
     EXPECT_TRUE(app.logContains("------UISwitch--1"));
     EXPECT_TRUE(app.logContains("关闭自动打开网页功能"));
     t->reloadData();
@@ -231,7 +231,7 @@ TEST(SettingsTables, OnlyTheAddressRowsOpenTheEditor)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    s.contentArray = {"TAB"};
+    s.modes.computer.contentArray = {"TAB"};
     s.linkTView->reloadData();
     for (ui::IndexPath row : {ui::IndexPath{1, 0}, ui::IndexPath{1, 1}, ui::IndexPath{2, 0}, ui::IndexPath{3, 0},
                               ui::IndexPath{3, 1}}) {
@@ -253,10 +253,10 @@ TEST(SaveMethod, StoresTheTextOfEachValueAndIgnoresOthers)
     AppHarness app;
     BarcodeViewController& s = app.screen();
     s.saveMethod(0, QStringLiteral(" 10.0.0.7 "));
-    EXPECT_EQ(s.ipStr, QStringLiteral(" 10.0.0.7 "));
+    EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral(" 10.0.0.7 "));
     EXPECT_EQ(addedLabelText(cellInView(s.linkTView, {0, 0})), " 10.0.0.7 ");
     s.saveMethod(1, QStringLiteral("70000"));
-    EXPECT_EQ(s.currPort, QStringLiteral("70000"));
+    EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("70000"));
     EXPECT_EQ(addedLabelText(cellInView(s.linkTView, {0, 1})), "70000");
 
     app.web().setInfo(QStringLiteral("old info"));
@@ -268,8 +268,8 @@ TEST(SaveMethod, StoresTheTextOfEachValueAndIgnoresOthers)
     for (uint32_t other : {2u, 4u, 100u}) {
         s.saveMethod(other, QStringLiteral("x"));
     }
-    EXPECT_EQ(s.ipStr, QStringLiteral(" 10.0.0.7 "));
-    EXPECT_EQ(s.currPort, QStringLiteral("70000"));
+    EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral(" 10.0.0.7 "));
+    EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("70000"));
     EXPECT_EQ(app.web().ipStr(), QStringLiteral("https://example.org/find?q="));
     EXPECT_EQ(app.web().info(), QStringLiteral("https://example.org/find?q="));
 }
@@ -290,7 +290,7 @@ TEST(SettingsTables, LongListsAndTextsShowAsShortOnes)
             app.web().setContentArray(list);
             app.web().setIpStr(hugeText);
         } else {
-            app.screen().contentArray = list;
+            app.screen().modes.computer.contentArray = list;
         }
         table.setCurrentSettings(app, hugeText);
         app.clearLog();

@@ -20,7 +20,7 @@ protected:
         app.chooseWebMode();
         app.web().setIpStr(QStringLiteral("http://127.0.0.1:9/?q="));
         app.addParameter(QStringLiteral("拍摄条码"));
-        app.web().repeat = 1;
+        app.web().setRepeat(1);
     }
     void advance(double seconds) { foundation::Scheduler::main().advance(seconds); }
 };
@@ -37,7 +37,7 @@ TEST_F(WebLoop, CancellingTheReaderEndsTheLoop)
 
     EXPECT_EQ(s.walkId, walk) << "no new walk after the cancel";
     EXPECT_FALSE(ui::ViewController::isAnyModalPresentation());
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "PlistFixtures.h"
 #include "screens/QtPrint.h"
 #include "settings/PropertyList.h"
+#include "settings/SettingsFiles.h"
 #include "support/AppHarness.h"
 
 using testsupport::AppHarness;
@@ -44,11 +46,11 @@ const QByteArray kPlistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 // A full state of both modes, put straight into the fields.
 void fillBothModes(BarcodeViewController& s)
 {
-    s.ipStr = QStringLiteral("192.168.1.140");
-    s.currPort = QStringLiteral("9000abc");
-    s.contentArray = {"拍摄条码", "TAB", "固定数据", "ENTER", "固定数据"};
-    s.messArray = {"6901234567892", "TAB", "甲", "ENTER"};
-    s.fixTextArray = {{"1", "甲"}, {"2", "乙 two"}};
+    s.modes.computer.ipStr = QStringLiteral("192.168.1.140");
+    s.modes.computer.currPort = QStringLiteral("9000abc");
+    s.modes.computer.contentArray = {"拍摄条码", "TAB", "固定数据", "ENTER", "固定数据"};
+    s.modes.computer.messArray = {"6901234567892", "TAB", "甲", "ENTER"};
+    s.modes.computer.fixTextArray = {{"1", "甲"}, {"2", "乙 two"}};
     s.httpTView->setIpStr(QStringLiteral("https://example.com/s?q="));
     s.httpTView->setContentArray({"手动数据", "固定数据"});
     s.httpTView->setMessArray({"typed"});
@@ -57,14 +59,58 @@ void fillBothModes(BarcodeViewController& s)
 
 }  // namespace
 
+TEST(SettingsFiles, TwoSetsGoIntoTheNineFilesAndComeBackWithoutTheApp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    settings::ParameterSet computer;
+    computer.ipStr = QStringLiteral("10.1.1.1");
+    computer.currPort = QStringLiteral("7000");
+    computer.contentArray = {"固定数据", "TAB"};
+    computer.messArray = {"f", "TAB"};
+    computer.fixTextArray = {{"1", "f"}};
+    computer.info = QStringLiteral("{f}[9]\r\n");
+    computer.repeat = 1;
+    settings::ParameterSet web;
+    web.ipStr = QStringLiteral("http://h/?q=");
+    web.contentArray = {"手动数据"};
+    web.info = QStringLiteral("not saved");
+    ASSERT_FALSE(settings::saveParameterSets(dir.path(), computer, web));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 9);
+
+    settings::ParameterSet computerRead;
+    settings::ParameterSet webRead;
+    settings::loadParameterSets(dir.path(), computerRead, webRead);
+    EXPECT_EQ(computerRead.ipStr, computer.ipStr);
+    EXPECT_EQ(computerRead.currPort, computer.currPort);
+    EXPECT_EQ(computerRead.contentArray, computer.contentArray);
+    EXPECT_EQ(computerRead.messArray, computer.messArray);
+    EXPECT_EQ(computerRead.fixTextArray, computer.fixTextArray);
+    EXPECT_FALSE(computerRead.info);   // the current settings are not kept
+    EXPECT_EQ(computerRead.repeat, 0);  // nor the loop flag
+    EXPECT_EQ(webRead.ipStr, web.ipStr);
+    EXPECT_EQ(webRead.info, web.ipStr);  // the stored base address is shown
+    EXPECT_EQ(webRead.contentArray, web.contentArray);
+    EXPECT_GT(webRead.listGeneration, 0u);  // a walk waiting on the old list ends
+
+    // Without the text files the values stand as they were, the port is 9000.
+    for (const char* name : {"tcpIpStr.txt", "tcpPortStr.txt", "httpIpStr.txt"}) {
+        ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(name)));
+    }
+    settings::loadParameterSets(dir.path(), computerRead, webRead);
+    EXPECT_EQ(computerRead.ipStr, computer.ipStr);
+    EXPECT_EQ(computerRead.currPort, QStringLiteral("9000"));
+    EXPECT_EQ(webRead.ipStr, web.ipStr);
+}
+
 TEST(SettingsFiles, FirstLaunchHasTheDefaultsAndTheFirstSaveWritesSevenFiles)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    EXPECT_FALSE(s.ipStr);
-    EXPECT_EQ(s.currPort, QStringLiteral("9000"));
-    EXPECT_TRUE(s.contentArray.isEmpty());
-    EXPECT_TRUE(s.fixTextArray.isEmpty());
+    EXPECT_FALSE(s.modes.computer.ipStr);
+    EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("9000"));
+    EXPECT_TRUE(s.modes.computer.contentArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.fixTextArray.isEmpty());
     EXPECT_FALSE(app.web().ipStr());
     EXPECT_FALSE(app.web().info());
     EXPECT_TRUE(app.web().contentArray().isEmpty());
@@ -86,10 +132,10 @@ TEST(SettingsFiles, AllNineComeBackAfterARelaunch)
     AppHarness app;
     fillBothModes(app.screen());
     app.chooseWebMode();
-    app.screen().repeat = 1;
-    app.web().repeat = 1;
+    app.screen().modes.computer.repeat = 1;
+    app.web().setRepeat(1);
     app.web().switchWeb()->setOn(false);
-    app.screen().infos = QStringLiteral("shown");
+    app.screen().modes.computer.info = QStringLiteral("shown");
     app.enterBackground();
 
     // Exact bytes of a text file and of a list.
@@ -102,22 +148,22 @@ TEST(SettingsFiles, AllNineComeBackAfterARelaunch)
 
     app.relaunch();
     BarcodeViewController& s = app.screen();
-    EXPECT_EQ(s.ipStr, QStringLiteral("192.168.1.140"));
-    EXPECT_EQ(s.currPort, QStringLiteral("9000abc"));
-    EXPECT_EQ(s.contentArray, QStringList({"拍摄条码", "TAB", "固定数据", "ENTER", "固定数据"}));
-    EXPECT_EQ(s.messArray, QStringList({"6901234567892", "TAB", "甲", "ENTER"}));
-    EXPECT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "甲"}, {"2", "乙 two"}}));
+    EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral("192.168.1.140"));
+    EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("9000abc"));
+    EXPECT_EQ(s.modes.computer.contentArray, QStringList({"拍摄条码", "TAB", "固定数据", "ENTER", "固定数据"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"6901234567892", "TAB", "甲", "ENTER"}));
+    EXPECT_EQ(s.modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "甲"}, {"2", "乙 two"}}));
     EXPECT_EQ(app.web().ipStr(), QStringLiteral("https://example.com/s?q="));
     EXPECT_EQ(app.web().info(), QStringLiteral("https://example.com/s?q="));
     EXPECT_EQ(app.web().contentArray(), QStringList({"手动数据", "固定数据"}));
     EXPECT_EQ(app.web().messArray(), QStringList({"typed"}));
     EXPECT_EQ(app.web().fixTextArray(), (QMap<QString, QString>{{"1", "&<>"}}));
     // Not stored: mode, loop flags, open-page switch, computer current settings.
-    EXPECT_EQ(s.isTcpOrHttp, 1);
-    EXPECT_EQ(s.repeat, 0);
-    EXPECT_EQ(app.web().repeat, 0);
+    EXPECT_EQ(s.modes.isTcpOrHttp, 1);
+    EXPECT_EQ(s.modes.computer.repeat, 0);
+    EXPECT_EQ(app.web().repeat(), 0);
     EXPECT_TRUE(app.web().switchWeb()->isOn());
-    EXPECT_FALSE(s.infos);
+    EXPECT_FALSE(s.modes.computer.info);
 }
 
 TEST(SettingsFiles, EmptyAddressIsAPresentValue)
@@ -125,7 +171,7 @@ TEST(SettingsFiles, EmptyAddressIsAPresentValue)
     AppHarnessOptions options;
     options.documents = {{"httpIpStr.txt", ""}, {"tcpIpStr.txt", ""}};
     AppHarness app(options);
-    EXPECT_EQ(app.screen().ipStr, QString(""));
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QString(""));
     EXPECT_EQ(app.web().ipStr(), QString(""));
     EXPECT_EQ(app.web().info(), QString(""));
     app.enterBackground();
@@ -140,9 +186,9 @@ TEST(SettingsFiles, DeletedPortFileBringsBack9000AndNothingElseChanges)
     app.enterBackground();
     QFile::remove(app.documentPath("tcpPortStr.txt"));
     app.relaunch();
-    EXPECT_EQ(app.screen().currPort, QStringLiteral("9000"));
-    EXPECT_EQ(app.screen().ipStr, QStringLiteral("192.168.1.140"));
-    EXPECT_EQ(app.screen().contentArray.size(), 5);
+    EXPECT_EQ(app.screen().modes.computer.currPort, QStringLiteral("9000"));
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QStringLiteral("192.168.1.140"));
+    EXPECT_EQ(app.screen().modes.computer.contentArray.size(), 5);
     EXPECT_EQ(app.web().contentArray().size(), 2);
 }
 
@@ -152,8 +198,8 @@ TEST(SettingsFiles, TextFileThatIsNotUtf8ReadsAsNoValueAndStays)
     AppHarnessOptions options;
     options.documents = {{"tcpIpStr.txt", notUtf8}, {"tcpPortStr.txt", notUtf8}, {"httpIpStr.txt", notUtf8}};
     AppHarness app(options);
-    EXPECT_FALSE(app.screen().ipStr);
-    EXPECT_FALSE(app.screen().currPort);  // not the default: the file is there
+    EXPECT_FALSE(app.screen().modes.computer.ipStr);
+    EXPECT_FALSE(app.screen().modes.computer.currPort);  // not the default: the file is there
     EXPECT_FALSE(app.web().ipStr());
     EXPECT_FALSE(app.web().info());
 
@@ -186,12 +232,12 @@ TEST(SettingsFiles, UnreadableListIsMovedAsideAndTheFieldStartsEmpty)
                          {"tcpMessArray.plist", deepBinary},
                          {"httpContentArray.plist", deepXml}};
     AppHarness app(options);
-    EXPECT_TRUE(app.screen().contentArray.isEmpty());
-    EXPECT_TRUE(app.screen().messArray.isEmpty());
+    EXPECT_TRUE(app.screen().modes.computer.contentArray.isEmpty());
+    EXPECT_TRUE(app.screen().modes.computer.messArray.isEmpty());
     EXPECT_TRUE(app.web().contentArray().isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
     EXPECT_TRUE(app.web().fixTextArray().isEmpty());
-    EXPECT_EQ(app.screen().fixTextArray.value("1"), "kept");
+    EXPECT_EQ(app.screen().modes.computer.fixTextArray.value("1"), "kept");
 
     EXPECT_FALSE(app.hasDocument("tcpContentArray.plist"));
     EXPECT_EQ(app.readDocument("tcpContentArray.plist.unreadable"), garbage);
@@ -224,7 +270,7 @@ TEST(SettingsFiles, EachEntryIntoTheBackgroundWritesThatMomentsState)
     // Coming back re-reads nothing: a file changed meanwhile is not seen.
     app.enterForeground();
     app.writeDocument("tcpIpStr.txt", "10.1.1.1");
-    EXPECT_EQ(app.screen().ipStr, QStringLiteral("192.168.1.140"));
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QStringLiteral("192.168.1.140"));
 
     // A clear in computer mode, then the background: that mode's lists are
     // empty, its address, port and the web files stay.
@@ -355,10 +401,10 @@ TEST(SettingsFiles, AFullDiskChangesNoFileAndTheFailureIsTold)
     options.documentsFolder = disk.folder();
     AppHarness app(options);
     BarcodeViewController& s = app.screen();
-    s.ipStr = QStringLiteral("192.168.1.140");
-    s.currPort = QStringLiteral("9100");
-    s.contentArray = {"拍摄条码", "TAB", "固定数据", "ENTER", "手动数据", "固定数据"};
-    s.fixTextArray = {{"1", "甲"}, {"2", "乙"}};
+    s.modes.computer.ipStr = QStringLiteral("192.168.1.140");
+    s.modes.computer.currPort = QStringLiteral("9100");
+    s.modes.computer.contentArray = {"拍摄条码", "TAB", "固定数据", "ENTER", "手动数据", "固定数据"};
+    s.modes.computer.fixTextArray = {{"1", "甲"}, {"2", "乙"}};
     app.enterBackground();
     const QMap<QString, QByteArray> saved = contentsOf(disk.folder());
     ASSERT_EQ(saved.size(), 8);
@@ -367,8 +413,8 @@ TEST(SettingsFiles, AFullDiskChangesNoFileAndTheFailureIsTold)
     EXPECT_EQ(app.topAlert(), nullptr);
 
     // Changes, then the background with the disk full.
-    s.currPort = QStringLiteral("9200");
-    s.contentArray.append("SPACE");
+    s.modes.computer.currPort = QStringLiteral("9200");
+    s.modes.computer.contentArray.append("SPACE");
     app.clearLog();
     disk.fill();
     app.enterBackground();
@@ -397,20 +443,20 @@ TEST(SettingsFiles, AFullDiskChangesNoFileAndTheFailureIsTold)
     app.enterForeground();
     EXPECT_EQ(app.topAlert(), nullptr);
     app.relaunch();
-    EXPECT_EQ(app.screen().currPort, QStringLiteral("9200"));
-    EXPECT_EQ(app.screen().contentArray.size(), 7);
+    EXPECT_EQ(app.screen().modes.computer.currPort, QStringLiteral("9200"));
+    EXPECT_EQ(app.screen().modes.computer.contentArray.size(), 7);
 }
 
 TEST(SettingsFiles, AListTooLargeToBeReadBackIsNotSavedAndThatIsTold)
 {
     AppHarness app;
-    app.screen().contentArray = {"TAB"};
+    app.screen().modes.computer.contentArray = {"TAB"};
     app.enterBackground();
     const QMap<QString, QByteArray> saved = contentsOf(app.documentsFolder());
     app.enterForeground();
 
-    app.screen().contentArray.append("固定数据");
-    app.screen().fixTextArray.insert("1", QString(9 * 1024 * 1024, QChar('x')));
+    app.screen().modes.computer.contentArray.append("固定数据");
+    app.screen().modes.computer.fixTextArray.insert("1", QString(9 * 1024 * 1024, QChar('x')));
     app.enterBackground();
     EXPECT_EQ(contentsOf(app.documentsFolder()), saved);
     EXPECT_TRUE(app.logContains("could not be saved: tcpFixTextArray.plist: larger than 8 MB"));
@@ -421,11 +467,11 @@ TEST(SettingsFiles, AListTooLargeToBeReadBackIsNotSavedAndThatIsTold)
 
     // A long text file is no list: 9 MB of address are saved and read back.
     app.dismissAllAlerts();
-    app.screen().fixTextArray.clear();
-    app.screen().ipStr = QString(9 * 1024 * 1024, QChar('a'));
+    app.screen().modes.computer.fixTextArray.clear();
+    app.screen().modes.computer.ipStr = QString(9 * 1024 * 1024, QChar('a'));
     app.enterBackground();
     app.relaunch();
-    EXPECT_EQ(app.screen().ipStr->size(), 9 * 1024 * 1024);
+    EXPECT_EQ(app.screen().modes.computer.ipStr->size(), 9 * 1024 * 1024);
 }
 
 TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
@@ -459,11 +505,11 @@ TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
 
     app.launch();  // neither waits at the FIFO nor reads /dev/zero
     BarcodeViewController& s = app.screen();
-    EXPECT_FALSE(s.ipStr);
+    EXPECT_FALSE(s.modes.computer.ipStr);
     EXPECT_FALSE(app.web().ipStr());
-    EXPECT_TRUE(s.contentArray.isEmpty());
-    EXPECT_TRUE(s.messArray.isEmpty());
-    EXPECT_TRUE(s.fixTextArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.contentArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.fixTextArray.isEmpty());
     EXPECT_TRUE(app.web().contentArray().isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
 
@@ -483,9 +529,9 @@ TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
     // A link put in a file's place while the app runs is replaced by the
     // save, not written through.
     link(secret, "tcpPortStr.txt");
-    s.ipStr = QStringLiteral("10.0.0.7");
+    s.modes.computer.ipStr = QStringLiteral("10.0.0.7");
     app.web().setIpStr(QStringLiteral("http://127.0.0.1/?q="));
-    s.contentArray = {"TAB"};
+    s.modes.computer.contentArray = {"TAB"};
     app.enterBackground();
     for (const char* name : {"tcpIpStr.txt", "tcpPortStr.txt", "httpIpStr.txt", "tcpContentArray.plist", "tcpFixTextArray.plist"}) {
         EXPECT_EQ(typeOf(docs.filePath(name)), mode_t(S_IFREG)) << name;
@@ -517,27 +563,27 @@ TEST(SettingsFiles, ReadsLenientlyAndKeepsEveryCharacter)
     };
     AppHarness app(options);
     BarcodeViewController& s = app.screen();
-    EXPECT_EQ(s.ipStr, QStringLiteral("192.168.1.140"));  // the byte-order mark is no part of it
-    EXPECT_EQ(s.contentArray, QStringList({"TAB", "固定数据"}));
+    EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral("192.168.1.140"));  // the byte-order mark is no part of it
+    EXPECT_EQ(s.modes.computer.contentArray, QStringList({"TAB", "固定数据"}));
     EXPECT_TRUE(app.logContains("tcpContentArray.plist: dropped what is no text (1): member 2 (integer)"));
     EXPECT_EQ(app.web().contentArray(), QStringList{"手动数据"});
-    EXPECT_EQ(s.fixTextArray, (QMap<QString, QString>{{"1", "bin"}}));
+    EXPECT_EQ(s.modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "bin"}}));
     EXPECT_EQ(entriesOf(app.documentsFolder()).filter(".unreadable"), QStringList());
 
     // A U+0000 in a text is kept through a save and a relaunch.
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    s.ipStr = QStringLiteral("10.0.0.1") + QChar(0);
-    s.fixTextArray.insert("2", nul);
-    s.messArray = {nul};
+    s.modes.computer.ipStr = QStringLiteral("10.0.0.1") + QChar(0);
+    s.modes.computer.fixTextArray.insert("2", nul);
+    s.modes.computer.messArray = {nul};
     app.web().setIpStr(nul);
     app.enterBackground();
     EXPECT_EQ(app.readDocument("tcpIpStr.txt"), QByteArray("10.0.0.1\0", 9));
     EXPECT_EQ(app.readDocument("tcpContentArray.plist"),
               kPlistHead + "<array>\n\t<string>TAB</string>\n\t<string>固定数据</string>\n</array>\n</plist>\n");
     app.relaunch();
-    EXPECT_EQ(app.screen().ipStr, QStringLiteral("10.0.0.1") + QChar(0));
-    EXPECT_EQ(app.screen().fixTextArray, (QMap<QString, QString>{{"1", "bin"}, {"2", nul}}));
-    EXPECT_EQ(app.screen().messArray, QStringList{nul});
+    EXPECT_EQ(app.screen().modes.computer.ipStr, QStringLiteral("10.0.0.1") + QChar(0));
+    EXPECT_EQ(app.screen().modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "bin"}, {"2", nul}}));
+    EXPECT_EQ(app.screen().modes.computer.messArray, QStringList{nul});
     EXPECT_EQ(app.web().ipStr(), nul);
 }
 
@@ -559,7 +605,7 @@ TEST(SettingsFiles, AnInterruptedSaveIsUndoneOrFinishedAtTheNextStart)
                          {"notes.txt.OVOyMf", "kept"}};
     AppHarness app(options);
     app.launch();
-    EXPECT_EQ(app.screen().contentArray, QStringList{"TAB"});
+    EXPECT_EQ(app.screen().modes.computer.contentArray, QStringList{"TAB"});
     EXPECT_FALSE(app.web().ipStr());
     EXPECT_EQ(entriesOf(app.documentsFolder()),
               QStringList({"notes.txt.OVOyMf", "tcpContentArray.plist", "tcpContentArray.plist.OVOyM",
@@ -574,9 +620,9 @@ TEST(SettingsFiles, AnInterruptedSaveIsUndoneOrFinishedAtTheNextStart)
     app.writeDocument("tcpPortStr.txt", "9001");
     app.writeDocument(".saveData.journal", "tcpPortStr.txt.Ghi789\ntcpFixTextArray.plist.Def456\ntcpContentArray.plist.Abc123\n");
     app.launch();
-    EXPECT_EQ(app.screen().contentArray, QStringList({"固定数据", "固定数据"}));
-    EXPECT_EQ(app.screen().fixTextArray, (QMap<QString, QString>{{"1", "x"}, {"2", "y"}}));
-    EXPECT_EQ(app.screen().currPort, QStringLiteral("9001"));
+    EXPECT_EQ(app.screen().modes.computer.contentArray, QStringList({"固定数据", "固定数据"}));
+    EXPECT_EQ(app.screen().modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "x"}, {"2", "y"}}));
+    EXPECT_EQ(app.screen().modes.computer.currPort, QStringLiteral("9001"));
     EXPECT_EQ(entriesOf(app.documentsFolder()),
               QStringList({"notes.txt.OVOyMf", "tcpContentArray.plist", "tcpContentArray.plist.OVOyM",
                            "tcpContentArray.plist.unreadable", "tcpFixTextArray.plist", "tcpPortStr.txt"}));
@@ -691,12 +737,12 @@ void applyState(BarcodeViewController& s, bool large)
         list = {"TAB", "固定数据", "ENTER"};
         dict = {{"1", "small"}};
     }
-    s.ipStr = large ? QString(2000, QChar(u'地')) : QStringLiteral("10.0.0.1");
-    s.currPort = large ? QStringLiteral("65535") : QStringLiteral("9000");
-    s.contentArray = list;
-    s.messArray = list;
-    s.fixTextArray = dict;
-    s.httpTView->setIpStr(s.ipStr);
+    s.modes.computer.ipStr = large ? QString(2000, QChar(u'地')) : QStringLiteral("10.0.0.1");
+    s.modes.computer.currPort = large ? QStringLiteral("65535") : QStringLiteral("9000");
+    s.modes.computer.contentArray = list;
+    s.modes.computer.messArray = list;
+    s.modes.computer.fixTextArray = dict;
+    s.httpTView->setIpStr(s.modes.computer.ipStr);
     s.httpTView->setContentArray(list);
     s.httpTView->setMessArray(list);
     s.httpTView->setFixTextArray(dict);
@@ -792,7 +838,7 @@ TEST(SettingsFiles, KilledSaveLeavesTheFilesOfOneSave)
         nine.sort();
         EXPECT_EQ(entriesOf(dir.path()), nine) << "round " << round;
         BarcodeViewController& s = next.screen();
-        EXPECT_EQ(fixedParameters(s.contentArray), s.fixTextArray.size()) << "round " << round;
+        EXPECT_EQ(fixedParameters(s.modes.computer.contentArray), s.modes.computer.fixTextArray.size()) << "round " << round;
         EXPECT_EQ(fixedParameters(next.web().contentArray()), next.web().fixTextArray().size()) << "round " << round;
     }
 }

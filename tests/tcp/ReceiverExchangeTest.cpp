@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "delivery/ReceiverProtocol.h"
+#include "settings/PassPhrase.h"
 #include "settings/SystemSettings.h"
 #include "platform/ui/AlertView.h"
 #include "support/AppHarness.h"
@@ -55,18 +56,18 @@ protected:
 
     void SetUp() override
     {
-        s.isTcpOrHttp = 1;
-        s.ipStr = QStringLiteral("127.0.0.1");
-        s.currPort = receiver.portText();
+        s.modes.isTcpOrHttp = 1;
+        s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+        s.modes.computer.currPort = receiver.portText();
     }
     void TearDown() override { receiver::setExchangeTimeout(receiver::kDefaultExchangeTimeout); }
 
     // A walk of a fixed text and a key: handed to the delivery within the start.
     void walk(const QString& fixedText = QStringLiteral("42"))
     {
-        s.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
-        s.fixTextArray = {{QStringLiteral("1"), fixedText}};
-        ++s.computerListGeneration;
+        s.modes.computer.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
+        s.modes.computer.fixTextArray = {{QStringLiteral("1"), fixedText}};
+        ++s.modes.computer.listGeneration;
         s.setMethod();
     }
     static QByteArray lineOf(const QString& fixedText = QStringLiteral("42"))
@@ -406,8 +407,8 @@ TEST_F(ExchangeTest, FailedConnectionsShowRetry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        s.ipStr = c.host;
-        s.currPort = c.port;
+        s.modes.computer.ipStr = c.host;
+        s.modes.computer.currPort = c.port;
         walk();
         ASSERT_TRUE(waitForAlerts(1));
         EXPECT_EQ(alertMessages(), QStringList{kRetry});
@@ -424,7 +425,7 @@ TEST_F(ExchangeTest, ConnectThatCannotStartShowsReconnect)
     s.socketData = QString::fromUtf8(lineOf());
     const std::optional<QString> hosts[] = {QString(), std::nullopt};
     for (const auto& host : hosts) {
-        s.ipStr = host;
+        s.modes.computer.ipStr = host;
         s.hudView->setHidden(false);
         s.sendTcpSocketData();
         ASSERT_EQ(alertMessages(), QStringList{kReconnect});  // at once, no callback needed
@@ -439,7 +440,7 @@ TEST_F(ExchangeTest, ConnectThatCannotStartShowsReconnect)
 
 TEST_F(ExchangeTest, PortTextIsTakenModulo65536)
 {
-    s.currPort = QString::number(receiver.port() + 65536) + QStringLiteral("xyz");
+    s.modes.computer.currPort = QString::number(receiver.port() + 65536) + QStringLiteral("xyz");
     walk();
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(alertMessages(), QStringList{kSuccess});
@@ -477,7 +478,7 @@ TEST_F(ExchangeTest, ClearWhileConnectingLetsTheAttemptGoOn)
 
     // A failing attempt after a clear shows nothing.
     s.setAgain();
-    s.currPort = QString::number(FakeReceiver::closedPort());
+    s.modes.computer.currPort = QString::number(FakeReceiver::closedPort());
     s.sendTcpSocketData();
     ASSERT_TRUE(s.tcpSocket->isConnecting());
     s.setAgain();
@@ -541,13 +542,13 @@ TEST(ExchangeConfig, BadConfiguredPassPhraseLeavesTheBuiltInOneOnTheWire)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("too short"), std::string::npos) << err;
     const QString phrase = settings::systemSettings().passPhrase;
-    ASSERT_TRUE(receiver::isValidPassPhrase(phrase));
+    ASSERT_TRUE(settings::isValidPassPhrase(phrase));
 
     FakeReceiver receiver(phrase);
     BarcodeViewController& s = app.screen();
-    s.isTcpOrHttp = 1;
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.currPort = receiver.portText();
+    s.modes.isTcpOrHttp = 1;
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.currPort = receiver.portText();
     s.socketData = QStringLiteral("{1}\r\n");
     s.sendTcpSocketData();
     ASSERT_TRUE(pumpUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "delivery/ReceiverProtocol.h"
+#include "settings/PassPhrase.h"
 
 using receiver::ReplyVerdict;
 
@@ -46,7 +47,7 @@ TEST(ReceiverProtocol, LeadingNumberSaturatesAtInt32Limits)
 TEST(ReceiverProtocol, PassPhraseLineIsOneLineOf26Bytes)
 {
     const QString phrase = QStringLiteral("Ab3!xY9#qW2$eR7");
-    ASSERT_TRUE(receiver::isValidPassPhrase(phrase));
+    ASSERT_TRUE(settings::isValidPassPhrase(phrase));
     const QByteArray line = receiver::passPhraseLine(phrase);
     EXPECT_EQ(line, QByteArray("PASSWORD:Ab3!xY9#qW2$eR7\r\n"));
     EXPECT_EQ(line.size(), 26);
@@ -54,15 +55,15 @@ TEST(ReceiverProtocol, PassPhraseLineIsOneLineOf26Bytes)
 
 TEST(ReceiverProtocol, PassPhraseMustBe15PrintableAsciiCharacters)
 {
-    EXPECT_TRUE(receiver::isValidPassPhrase(QStringLiteral("!!!!!!!!!!!!!!!")));
-    EXPECT_TRUE(receiver::isValidPassPhrase(QStringLiteral("~~~~~~~~~~~~~~~")));
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefghijklmn")));    // 14
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefghijklmnop")));  // 16
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefg ijklmno")));   // blank
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefg\tijklmno")));  // control
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefgéijklmno")));   // not ASCII
-    EXPECT_FALSE(receiver::isValidPassPhrase(QStringLiteral("abcdefg\x7fijklmno")));
-    EXPECT_FALSE(receiver::isValidPassPhrase(QString()));
+    EXPECT_TRUE(settings::isValidPassPhrase(QStringLiteral("!!!!!!!!!!!!!!!")));
+    EXPECT_TRUE(settings::isValidPassPhrase(QStringLiteral("~~~~~~~~~~~~~~~")));
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefghijklmn")));    // 14
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefghijklmnop")));  // 16
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg ijklmno")));   // blank
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg\tijklmno")));  // control
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefgéijklmno")));   // not ASCII
+    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg\x7fijklmno")));
+    EXPECT_FALSE(settings::isValidPassPhrase(QString()));
 }
 
 TEST(ReceiverProtocol, ReplyCodeIsTheFirstThreeBytes)

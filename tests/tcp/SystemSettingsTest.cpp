@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "delivery/ReceiverProtocol.h"
+#include "settings/PassPhrase.h"
 #include "settings/SystemSettings.h"
 
 namespace {
@@ -69,7 +69,7 @@ protected:
 TEST_F(SystemSettingsTest, BuiltInValues)
 {
     const settings::SystemSettings& s = settings::systemSettings();
-    EXPECT_TRUE(receiver::isValidPassPhrase(s.passPhrase));
+    EXPECT_TRUE(settings::isValidPassPhrase(s.passPhrase));
     EXPECT_EQ(s.defaultWebAddress, QStringLiteral("https://www.bing.com/search?q="));
     EXPECT_TRUE(s.helpAddress.startsWith(QStringLiteral("file://"))) << s.helpAddress.toStdString();
     EXPECT_TRUE(s.helpAddress.endsWith(QStringLiteral("help/index.html"))) << s.helpAddress.toStdString();

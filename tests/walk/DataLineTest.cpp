@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "delivery/DataLineFormat.h"
+#include "settings/ParameterKinds.h"
 
 using dataline::buildDataLine;
 using dataline::escapeDataText;
-using dataline::keyCode;
+using settings::keyCode;
 
 namespace {
 

@@ -37,10 +37,10 @@ TEST_F(Prompts, ManualPromptOpensEmptyAndAnEmptyConfirmAppendsTheEmptyText)
 
     prompt->pressButtonAtIndex(1);  // nothing typed
     advance(0.4);
-    EXPECT_TRUE(s.messArray.isEmpty());  // the pause
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());  // the pause
     EXPECT_TRUE(s.walkWaiting());
     advance(0.1);
-    EXPECT_EQ(s.messArray, QStringList({"", "ENTER"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"", "ENTER"}));
     EXPECT_EQ(s.socketData, QStringLiteral("{}[13]\r\n"));
     EXPECT_FALSE(s.walkWaiting());
 }
@@ -77,7 +77,7 @@ TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
         {"web: absent info counts as empty", true, 4, std::nullopt, "t", "5", QString("t")},
     };
     for (const Case& c : cases) {
-        s.infos = QString("computer infos");
+        s.modes.computer.info = QString("computer infos");
         app.web().setInfo(QString("web info"));
         if (c.web) {
             app.chooseWebMode();
@@ -85,10 +85,10 @@ TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
             app.web().setInfo(c.infoBefore);
         } else {
             app.chooseComputerMode();
-            ::fixCount = int32_t(c.countBefore);
-            s.infos = c.infoBefore;
+            s.modes.computer.fixCount = uint32_t(c.countBefore);
+            s.modes.computer.info = c.infoBefore;
         }
-        s.fixTextArray.clear();
+        s.modes.computer.fixTextArray.clear();
         app.web().fixTextArray().clear();
         s.textView->setText("left over");
 
@@ -114,18 +114,18 @@ TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
             EXPECT_EQ(app.web().fixCount(), c.countBefore + 1) << c.name;
             EXPECT_EQ(app.web().fixTextArray(), (QMap<QString, QString>{{expectedKey, c.typed}})) << c.name;
             EXPECT_EQ(app.web().info(), c.infoAfter) << c.name;
-            EXPECT_EQ(s.infos, QString("computer infos")) << c.name;
-            EXPECT_TRUE(s.fixTextArray.isEmpty()) << c.name;
+            EXPECT_EQ(s.modes.computer.info, QString("computer infos")) << c.name;
+            EXPECT_TRUE(s.modes.computer.fixTextArray.isEmpty()) << c.name;
         } else {
-            EXPECT_EQ(::fixCount, int32_t(c.countBefore + 1)) << c.name;
-            EXPECT_EQ(s.fixTextArray, (QMap<QString, QString>{{expectedKey, c.typed}})) << c.name;
-            EXPECT_EQ(s.infos, c.infoAfter) << c.name;
+            EXPECT_EQ(s.modes.computer.fixCount, uint32_t(c.countBefore + 1)) << c.name;
+            EXPECT_EQ(s.modes.computer.fixTextArray, (QMap<QString, QString>{{expectedKey, c.typed}})) << c.name;
+            EXPECT_EQ(s.modes.computer.info, c.infoAfter) << c.name;
             EXPECT_EQ(app.web().info(), QString("web info")) << c.name;
             EXPECT_TRUE(app.web().fixTextArray().isEmpty()) << c.name;
         }
         // Its only button never schedules the manual continuation.
         EXPECT_FALSE(s.pendingManual.has_value()) << c.name;
-        EXPECT_TRUE(s.messArray.isEmpty()) << c.name;
+        EXPECT_TRUE(s.modes.computer.messArray.isEmpty()) << c.name;
         EXPECT_TRUE(app.web().messArray().isEmpty()) << c.name;
         app.dismissAllAlerts();
     }
@@ -204,15 +204,15 @@ TEST_F(SuccessDismissal, ByModeLoopFlagAndOpenPageSwitch)
     };
     BarcodeViewController& s = *screen_;
     MyHttpTableView& web = *s.httpTView;
-    s.ipStr = QStringLiteral("127.0.0.1");
-    s.contentArray = {"手动数据"};
+    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+    s.modes.computer.contentArray = {"手动数据"};
     web.setIpStr(QStringLiteral("http://127.0.0.1/q="));
     web.setContentArray({"手动数据"});
 
     for (const Row& r : rows) {
-        s.isTcpOrHttp = r.mode;
-        s.repeat = r.computerLoop;
-        web.repeat = r.webLoop;
+        s.modes.isTcpOrHttp = r.mode;
+        s.modes.computer.repeat = r.computerLoop;
+        web.setRepeat(r.webLoop);
         web.switchWeb()->setOn(r.openPage);
         screen_->pagesOpened = 0;
         const uint64_t walkBefore = s.walkId;

@@ -66,12 +66,12 @@ protected:
 
     void computerSet(const QStringList& list, const QMap<QString, QString>& fixed = {})
     {
-        s.isTcpOrHttp = 1;
-        s.ipStr = QStringLiteral("127.0.0.1");
-        s.currPort = unusedLocalPort();
-        s.contentArray = list;
-        s.fixTextArray = fixed;
-        ++s.computerListGeneration;
+        s.modes.isTcpOrHttp = 1;
+        s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
+        s.modes.computer.currPort = unusedLocalPort();
+        s.modes.computer.contentArray = list;
+        s.modes.computer.fixTextArray = fixed;
+        ++s.modes.computer.listGeneration;
     }
 
     void webSet(const QStringList& list, const QMap<QString, QString>& fixed = {})
@@ -81,7 +81,7 @@ protected:
         web.setIpStr(QStringLiteral("http://127.0.0.1:%1/find?q=").arg(unusedLocalPort()));
         web.setContentArray(list);
         web.setFixTextArray(fixed);
-        ++s.webListGeneration;
+        ++s.modes.web.listGeneration;
     }
 
     ui::AlertView* manualPrompt() const { return alertTitled(QStringLiteral("请输入手动数据")); }

@@ -26,11 +26,11 @@ TEST_F(Walk, FixedAndKeyParametersReachTheDeliveryWithinTheStart)
 
     const QString line = QStringLiteral("{a}[9]{b/*LB*/}[13]{c}\r\n");
     EXPECT_EQ(s.socketData, line);
-    EXPECT_EQ(s.infos, line);
+    EXPECT_EQ(s.modes.computer.info, line);
     EXPECT_FALSE(s.hudView->isHidden());
-    EXPECT_EQ(s.messArray, QStringList({"a", "TAB", "b{", "ENTER", "c"}));
-    EXPECT_EQ(::whichStep, 5);
-    EXPECT_EQ(::fixCount, 3);
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"a", "TAB", "b{", "ENTER", "c"}));
+    EXPECT_EQ(s.modes.computer.whichStep, 5u);
+    EXPECT_EQ(s.modes.computer.fixCount, 3u);
     EXPECT_FALSE(s.walkWaiting());
     EXPECT_EQ(manualPrompt(), nullptr);
 }
@@ -40,34 +40,34 @@ TEST_F(Walk, StopsOnceAtTheReaderAndFinishesAfterTheValue)
     computerSet({"拍摄条码", "TAB", "固定数据", "ENTER"}, {{"1", "F"}});
     s.setMethod();
     EXPECT_TRUE(s.walkWaiting());
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_FALSE(s.socketData.has_value());
 
     // A report whose symbols give no text leaves the reader waiting.
     s.readerDidFinishPickingResults(nullptr, {std::nullopt});
     EXPECT_TRUE(s.walkWaiting());
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
 
     // The first symbol with a text is taken; the others are ignored.
     s.readerDidFinishPickingResults(nullptr, {std::nullopt, QString("42"), QString("99")});
-    EXPECT_EQ(s.messArray, QStringList({"42", "TAB", "F", "ENTER"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"42", "TAB", "F", "ENTER"}));
     EXPECT_EQ(s.socketData, QStringLiteral("{42}[9]{F}[13]\r\n"));
     EXPECT_FALSE(s.walkWaiting());
 
     // The reader reports once per parameter: a late second report is dropped.
     s.readerDidFinishPickingResults(nullptr, {QString("43")});
-    EXPECT_EQ(s.messArray.size(), 4);
+    EXPECT_EQ(s.modes.computer.messArray.size(), 4);
 }
 
 TEST_F(Walk, ReaderValueGoesToTheCurrentModeOnly)
 {
     computerSet({"TAB"});
-    s.messArray = {"kept"};
+    s.modes.computer.messArray = {"kept"};
     webSet({"拍摄条码", "手动数据"});
     s.setMethod();
     s.readerDidFinishPickingResults(nullptr, {QString("http://x/?a=1")});
     EXPECT_EQ(app.web().messArray(), QStringList({"http://x/?a=1"}));
-    EXPECT_TRUE(s.messArray.isEmpty());  // emptied by the start, untouched since
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());  // emptied by the start, untouched since
     EXPECT_NE(manualPrompt(), nullptr);
 }
 
@@ -94,12 +94,12 @@ TEST_F(Walk, StartGuardInEachMode)
             app.web().setContentArray(c.list);
         } else {
             app.chooseComputerMode();
-            s.ipStr = c.address;
-            s.contentArray = c.list;
+            s.modes.computer.ipStr = c.address;
+            s.modes.computer.contentArray = c.list;
         }
-        s.messArray = {"computer value"};
+        s.modes.computer.messArray = {"computer value"};
         app.web().setMessArray({"web value"});
-        ::whichStep = 7;
+        s.modes.computer.whichStep = 7;
         app.web().setWhichStep(7);
         const uint64_t walkBefore = s.walkId;
 
@@ -114,9 +114,9 @@ TEST_F(Walk, StartGuardInEachMode)
         EXPECT_EQ(alert->delegate(), nullptr) << c.name;
         // Nothing changes and no walk starts.
         EXPECT_EQ(s.walkId, walkBefore) << c.name;
-        EXPECT_EQ(s.messArray, QStringList({"computer value"})) << c.name;
+        EXPECT_EQ(s.modes.computer.messArray, QStringList({"computer value"})) << c.name;
         EXPECT_EQ(app.web().messArray(), QStringList({"web value"})) << c.name;
-        EXPECT_EQ(::whichStep, 7) << c.name;
+        EXPECT_EQ(s.modes.computer.whichStep, 7u) << c.name;
         EXPECT_EQ(app.web().whichStep(), 7u) << c.name;
         EXPECT_FALSE(s.socketData.has_value()) << c.name;
         alert->pressButtonAtIndex(0);
@@ -132,13 +132,13 @@ TEST_F(Walk, ComputerStartResetsTheWebSetToo)
     web.setFixCount(3);
     web.setMessArray({"x", "y"});
     computerSet({"手动数据"});
-    ::fixCount = 4;
+    s.modes.computer.fixCount = 4;
     s.setMethod();
     EXPECT_EQ(web.whichStep(), 0u);
     EXPECT_EQ(web.fixCount(), 0u);
     EXPECT_TRUE(web.messArray().isEmpty());
-    EXPECT_EQ(::whichStep, 1);
-    EXPECT_EQ(::fixCount, 0);
+    EXPECT_EQ(s.modes.computer.whichStep, 1u);
+    EXPECT_EQ(s.modes.computer.fixCount, 0u);
     EXPECT_NE(manualPrompt(), nullptr);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Walk, RestartAfterAStoppedWalk)
     manualPrompt()->pressButtonAtIndex(0);  // "终止录入"
     app.settle(1.0);
     EXPECT_FALSE(s.walkWaiting());
-    EXPECT_EQ(s.messArray, QStringList({"TAB"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"TAB"}));
     EXPECT_EQ(manualPrompt(), nullptr);
 
     // Cancelled at the reader; a report after the cancel is dropped.
@@ -163,12 +163,12 @@ TEST_F(Walk, RestartAfterAStoppedWalk)
     s.zbarCancelMethod();
     EXPECT_FALSE(s.walkWaiting());
     s.readerDidFinishPickingResults(nullptr, {QString("late")});
-    EXPECT_EQ(s.messArray, QStringList({"TAB", "m"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"TAB", "m"}));
     EXPECT_FALSE(s.socketData.has_value());
 
     // A new start begins at the first parameter with empty values.
     s.setMethod();
-    EXPECT_EQ(s.messArray, QStringList({"TAB"}));
+    EXPECT_EQ(s.modes.computer.messArray, QStringList({"TAB"}));
     confirmManual("n");
     app.settle(1.0);
     s.readerDidFinishPickingResults(nullptr, {QString("7")});
@@ -188,9 +188,9 @@ TEST_F(Walk, StartDuringThePauseDropsTheEarlierContinuation)
     s.setMethod();  // the new walk opens its own prompt
     ASSERT_NE(manualPrompt(), nullptr);
     advance(0.5);   // the earlier walk's continuation falls due
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_FALSE(s.socketData.has_value());
-    EXPECT_EQ(::whichStep, 1);
+    EXPECT_EQ(s.modes.computer.whichStep, 1u);
     EXPECT_NE(manualPrompt(), nullptr);
 
     confirmManual("new");
@@ -213,7 +213,7 @@ TEST_F(Walk, PromptOfAnEarlierWalkDoesNothingToTheNewOne)
     s.textView->setText("typed");
     earlier->pressButtonAtIndex(1);  // "确定录入" of the earlier walk
     advance(1.0);
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_FALSE(s.socketData.has_value());
     EXPECT_TRUE(s.walkWaiting());
     EXPECT_EQ(manualPrompt(), current);
@@ -233,7 +233,7 @@ TEST_F(Walk, ReaderResultOfAnEarlierWalkIsDropped)
     ASSERT_NE(manualPrompt(), nullptr);
 
     s.readerDidFinishPickingResults(nullptr, {QString("42")});
-    EXPECT_TRUE(s.messArray.isEmpty());
+    EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
     EXPECT_EQ(app.web().whichStep(), 1u);
     EXPECT_NE(manualPrompt(), nullptr);
@@ -279,7 +279,7 @@ TEST_F(Walk, ChangeDuringThePauseEndsTheWalkWithoutAppending)
         c.change(app);
         app.settle(1.0);  // the continuation runs
 
-        EXPECT_TRUE(s.messArray.isEmpty()) << c.name;
+        EXPECT_TRUE(s.modes.computer.messArray.isEmpty()) << c.name;
         EXPECT_TRUE(app.web().messArray().isEmpty()) << c.name;
         EXPECT_FALSE(s.socketData.has_value()) << c.name;
         EXPECT_FALSE(s.realUrl.has_value()) << c.name;
@@ -315,8 +315,8 @@ TEST_F(Walk, MissingFixedTextEndsTheWalkWithAnAlertAndSendsNothing)
         EXPECT_EQ(alert->numberOfButtons(), 1) << web;
         EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("确定")) << web;
         // The list and its texts stay as they are.
-        EXPECT_EQ(web ? app.web().contentArray() : s.contentArray, list) << web;
-        EXPECT_EQ(web ? app.web().fixTextArray() : s.fixTextArray, fixed) << web;
+        EXPECT_EQ(web ? app.web().contentArray() : s.modes.computer.contentArray, list) << web;
+        EXPECT_EQ(web ? app.web().fixTextArray() : s.modes.computer.fixTextArray, fixed) << web;
         EXPECT_TRUE(app.logContains(QStringLiteral("no fixed text stored under \"2\", walk ended, nothing sent"))) << web;
         app.dismissAllAlerts();
         app.clearLog();
@@ -334,7 +334,7 @@ TEST_F(Walk, ValuesOutOfStepNeverReachTheDelivery)
             computerSet({"拍摄条码", "TAB"});
         }
         s.setMethod();
-        QStringList& values = web ? app.web().messArray() : s.messArray;
+        QStringList& values = web ? app.web().messArray() : s.modes.computer.messArray;
         values.append("stray");  // a value that belongs to no parameter
         s.readerDidFinishPickingResults(nullptr, {QString("42")});
         EXPECT_FALSE(s.socketData.has_value()) << web;

@@ -161,7 +161,7 @@ TEST_F(WebDeliveryTest, EveryFinalResponseIsSuccessEveryFailureIsReported)
         BarcodeViewController& screen = app.screen();
         prepare(app, c.base, {QStringLiteral("x")});
         // The loop is on: only a success may lead to the next walk.
-        app.web().repeat = 1;
+        app.web().setRepeat(1);
         app.tapStart();
         ASSERT_TRUE(waitForOutcome(app));
         ASSERT_EQ(app.alerts().size(), 1u);
