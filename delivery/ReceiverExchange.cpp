@@ -1,202 +1,195 @@
-// The exchange with the receiver program over the main screen's one TCP
-// connection: connect when there is none, prove the phone with the
-// pass-phrase line, send the data line once the receiver has answered 101,
-// and report every outcome with an alert.
-//
-// A send while a connection attempt is still pending is ignored: the attempt
-// goes on, and when it opens, the pass phrase and then the last data line
-// (socketData as it stands then) go out as usual.
-//
-// deliveryRunning (set by the walk when it hands its line over) is cleared
-// whenever the exchange ends: a reply, a refusal, the end of the connection,
-// or a connect that cannot start.
-//
-// Replies. TCP keeps no message boundaries, so a reply may come in pieces:
-// the reply to a line is complete once its first three bytes are in (the
-// read waits for them within the line's time-out); the rest of its line is
-// dropped, also when it comes after the next line went out, and so is
-// whatever arrived while no reply was awaited. One line awaits its reply at a
-// time; a line asked for meanwhile (the resend button while a 102 is awaited)
-// goes out once that reply is in. What the receiver may send unasked is
-// bounded by the socket (kWaitingBytesLimit): more, and it is cut off.
-#include "screens/BarcodeViewController.h"
-
-#include "delivery/ReceiverProtocol.h"
-#include "platform/foundation/Log.h"
-#include "settings/SystemSettings.h"
+#include "delivery/ReceiverExchange.h"
 
 #include <algorithm>
 
-namespace {
+#include "delivery/DataLineFormat.h"
+#include "delivery/Messages.h"
+#include "platform/foundation/Log.h"
+#include "settings/SystemSettings.h"
 
-const QString kTitle = QStringLiteral("消息提示");
-const QString kOk = QStringLiteral("确定");
+namespace delivery {
 
-void showAlert(const QString& message, ui::AlertViewDelegate* delegate = nullptr, int tag = 0)
+ReceiverExchange::ReceiverExchange(settings::ParameterSet& computer, Presenter& presenter)
+    : set_(computer), presenter_(presenter), tcpSocket_(std::make_unique<net::TcpSocket>(static_cast<net::TcpSocketDelegate*>(this)))
 {
-    auto* alert = new ui::AlertView(kTitle, message, delegate, kOk, {});
-    if (tag != 0) {
-        alert->setTag(tag);
-    }
-    alert->show();
 }
 
-}  // namespace
+ReceiverExchange::~ReceiverExchange()
+{
+    // The socket first: it must not call back into a half-destroyed exchange.
+    tcpSocket_.reset();
+}
 
-void BarcodeViewController::sendTcpSocketData()
+bool ReceiverExchange::deliver()
+{
+    deliveryRunning_ = true;
+    return linkSocket();
+}
+
+bool ReceiverExchange::linkSocket()
 {
     foundation::log("---%s", __func__);
-    if (!socketData || socketData->isEmpty()) {
-        if (deliveryRunning) {  // never left covering the screen
-            deliveryRunning = false;
-            if (hudView) {
-                hudView->setHidden(true);
-            }
+    const std::optional<QString> line = dataline::buildDataLine(set_.contentArray, set_.messArray);
+    if (!line) {
+        foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
+                        static_cast<long long>(set_.contentArray.size()), static_cast<long long>(set_.messArray.size()));
+        deliveryRunning_ = false;
+        return false;
+    }
+    presenter_.setBusy(true);
+    socketData_ = *line;
+    set_.info = *line;  // shown at the table's next reload, which the reply brings
+    sendTcpSocketData();
+    return true;
+}
+
+void ReceiverExchange::sendTcpSocketData()
+{
+    foundation::log("---%s", __func__);
+    if (!socketData_ || socketData_->isEmpty()) {
+        if (deliveryRunning_) {  // never left covering the screen
+            deliveryRunning_ = false;
+            presenter_.setBusy(false);
         }
-        showAlert(QStringLiteral("亲，请先点击‘添加参数’添加一个"));
+        presenter_.showMessage(messages::kAddParameterFirst);
         return;
     }
-    if (tcpSocket && tcpSocket->isConnected()) {
+    if (tcpSocket_->isConnected()) {
         sendSocketData();
         return;
     }
-    if (tcpSocket && tcpSocket->isConnecting()) {
+    if (tcpSocket_->isConnecting()) {
         foundation::log("---%s: a connection attempt is pending; this send is ignored", __func__);
         return;
     }
-    socketLink = 1;
-    const uint16_t port = receiver::portFromText(modes.computer.currPort);
+    socketLink_ = 1;
+    const uint16_t port = receiver::portFromText(set_.currPort);
     QString error;
-    if (tcpSocket) {
-        tcpSocket->setWaitingDataLimit(receiver::kWaitingBytesLimit);
-    }
-    if (tcpSocket && tcpSocket->connectToHost(modes.computer.ipStr, port, receiver::exchangeTimeout(), &error)) {
+    tcpSocket_->setWaitingDataLimit(receiver::kWaitingBytesLimit);
+    if (tcpSocket_->connectToHost(set_.ipStr, port, receiver::exchangeTimeout(), &error)) {
         return;  // a callback follows
     }
     foundation::log("---%s: the connection cannot start: %s", __func__, error.toUtf8().constData());
-    deliveryRunning = false;
-    if (hudView) {
-        hudView->setHidden(true);
-    }
-    showAlert(QStringLiteral("连接失败,请重新连接"));
+    deliveryRunning_ = false;
+    presenter_.setBusy(false);
+    presenter_.showMessage(messages::kConnectionCannotStart);
 }
 
-void BarcodeViewController::sendSocketData()
+void ReceiverExchange::sendSocketData()
 {
     foundation::log("---%s", __func__);
-    if (!tcpSocket || !tcpSocket->isConnected()) {
+    if (!tcpSocket_->isConnected()) {
         return;
     }
-    if (awaitingReply) {
-        ++deferredSends;
+    if (awaitingReply_) {
+        ++deferredSends_;
         foundation::log("---%s: a reply is awaited; this line goes after it", __func__);
         return;
     }
-    replyReader.dropUnasked(tcpSocket->takeWaitingData());
+    replyReader_.dropUnasked(tcpSocket_->takeWaitingData());
     // Every line sent waits for its reply under the busy overlay: after a 101
     // the data line's wait is covered as well, so nothing on the screen can
     // start another walk or switch the mode before the exchange ends.
-    if (hudView) {
-        hudView->setHidden(false);
-    }
+    presenter_.setBusy(true);
     const double timeout = receiver::exchangeTimeout();
-    if (verSuc == 1) {
-        tcpSocket->writeData(socketData.value_or(QString()).toUtf8(), timeout, 0);
+    if (verSuc_ == 1) {
+        tcpSocket_->writeData(socketData_.value_or(QString()).toUtf8(), timeout, 0);
     } else {
         foundation::log("----进入验证----");
-        tcpSocket->writeData(receiver::passPhraseLine(settings::systemSettings().passPhrase), timeout, 0);
+        tcpSocket_->writeData(receiver::passPhraseLine(settings::systemSettings().passPhrase), timeout, 0);
     }
-    tcpSocket->readData(timeout, 0);
-    awaitingReply = true;
-    replyDeadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(timeout));
+    tcpSocket_->readData(timeout, 0);
+    awaitingReply_ = true;
+    replyDeadline_ = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(timeout));
 }
 
-void BarcodeViewController::socketDidConnectToHost(net::TcpSocket*, const QString&, uint16_t)
+void ReceiverExchange::setAgain()
+{
+    socketLink_ = 0;  // so the disconnect raises no failure alert
+    if (tcpSocket_->isConnected()) {
+        tcpSocket_->disconnect();
+    }
+}
+
+void ReceiverExchange::socketDidConnectToHost(net::TcpSocket*, const QString&, uint16_t)
 {
     foundation::log("---%s", __func__);
-    verSuc = 0;
-    replyReader.reset();
-    awaitingReply = false;
-    deferredSends = 0;
-    if (hudView) {
-        hudView->setHidden(false);
-    }
+    verSuc_ = 0;
+    replyReader_.reset();
+    awaitingReply_ = false;
+    deferredSends_ = 0;
+    presenter_.setBusy(true);
     sendSocketData();
 }
 
-void BarcodeViewController::socketDidReadData(net::TcpSocket*, const QByteArray& data, long)
+void ReceiverExchange::socketDidReadData(net::TcpSocket*, const QByteArray& data, long)
 {
-    if (!awaitingReply) {
+    if (!awaitingReply_) {
         foundation::log("---%s: %lld bytes while no reply is awaited; dropped", __func__,
                         static_cast<long long>(data.size()));
         return;
     }
-    const std::optional<QByteArray> code = replyReader.take(data);
+    const std::optional<QByteArray> code = replyReader_.take(data);
     if (!code) {
         // Not all of the code is in: read on, within what is left of the
         // line's time-out.
-        const std::chrono::duration<double> left = replyDeadline - std::chrono::steady_clock::now();
+        const std::chrono::duration<double> left = replyDeadline_ - std::chrono::steady_clock::now();
         foundation::log("---%s: %lld bytes of the reply so far; waiting for its code", __func__,
-                        static_cast<long long>(replyReader.keptBytes()));
-        tcpSocket->readData(std::max(left.count(), 0.001), 0);
+                        static_cast<long long>(replyReader_.keptBytes()));
+        tcpSocket_->readData(std::max(left.count(), 0.001), 0);
         return;
     }
-    awaitingReply = false;
-    if (hudView) {
-        hudView->setHidden(true);
-    }
-    const bool verified = verSuc == 1;
-    const receiver::ReplyVerdict verdict = receiver::judgeReply(*code, verified);
-    if (!verified) {
-        if (verdict == receiver::ReplyVerdict::Accepted) {
-            verSuc = 1;
-            sendSocketData();
-        } else {
-            deliveryRunning = false;
-            showAlert(QStringLiteral("验证失败，请重新验证"));
-        }
-    } else {
-        deliveryRunning = false;
-        if (verdict == receiver::ReplyVerdict::Accepted) {
-            if (linkTView) {
-                linkTView->reloadData();
-            }
-            showAlert(QStringLiteral("发送成功"), this, 10);
-            if (linkTView) {
-                linkTView->reloadData();
-            }
-        } else {
-            showAlert(QStringLiteral("服务器异常,请重新发送"));
-            if (linkTView) {
-                linkTView->reloadData();
-            }
-        }
-    }
-    if (!awaitingReply && deferredSends > 0) {
-        --deferredSends;
+    awaitingReply_ = false;
+    presenter_.setBusy(false);
+    takeReply(*code);
+    if (!awaitingReply_ && deferredSends_ > 0) {
+        --deferredSends_;
         sendSocketData();
     }
 }
 
-void BarcodeViewController::socketDidDisconnect(net::TcpSocket*, const QString& error)
+void ReceiverExchange::takeReply(const QByteArray& code)
+{
+    const bool verified = verSuc_ == 1;
+    const bool accepted = receiver::judgeReply(code, verified) == receiver::ReplyVerdict::Accepted;
+    if (!verified) {
+        if (accepted) {
+            verSuc_ = 1;
+            sendSocketData();  // the data line
+        } else {
+            deliveryRunning_ = false;
+            presenter_.showMessage(messages::kPassPhraseRefused);
+        }
+        return;
+    }
+    deliveryRunning_ = false;
+    if (accepted) {
+        presenter_.reload(settings::Mode::Computer);
+        presenter_.showSuccess(settings::Mode::Computer);
+        presenter_.reload(settings::Mode::Computer);
+    } else {
+        presenter_.showMessage(messages::kDataLineRefused);
+        presenter_.reload(settings::Mode::Computer);
+    }
+}
+
+void ReceiverExchange::socketDidDisconnect(net::TcpSocket*, const QString& error)
 {
     foundation::log("---%s", __func__);
     if (!error.isEmpty()) {
         foundation::log("---%s: %s", __func__, error.toUtf8().constData());
     }
-    deliveryRunning = false;
-    replyReader.reset();
-    awaitingReply = false;
-    deferredSends = 0;
-    if (hudView) {
-        hudView->setHidden(true);
+    deliveryRunning_ = false;
+    replyReader_.reset();
+    awaitingReply_ = false;
+    deferredSends_ = 0;
+    presenter_.setBusy(false);
+    if (socketLink_ == 1) {
+        presenter_.showMessage(messages::kConnectionFailed);
     }
-    if (socketLink == 1) {
-        showAlert(QStringLiteral("连接失败,请重试"));
-    }
-    if (linkTView) {
-        linkTView->reloadData();
-    }
+    presenter_.reload(settings::Mode::Computer);
 }
+
+}  // namespace delivery

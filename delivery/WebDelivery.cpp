@@ -1,101 +1,80 @@
-// The end of a web-mode walk: the captured texts are appended to the base web
-// address, the address is kept for the resend button and shown, and sent as
-// one HTTP request; the outcome is reported with an alert. The in-app page
-// opens on the address afterwards when the open-page switch is on.
-#include "screens/BarcodeViewController.h"
+#include "delivery/WebDelivery.h"
 
 #include <QUrl>
 
+#include "delivery/Messages.h"
 #include "delivery/WebAddress.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
-#include "platform/ui/NavigationController.h"
-#include "screens/WebViewController.h"
 
-namespace {
+namespace delivery {
 
-const QString kNoParameterMessage = QStringLiteral("亲，请先点击‘添加参数’添加一个");
+WebDelivery::WebDelivery(settings::ParameterSet& web, Presenter& presenter) : set_(web), presenter_(presenter) {}
 
-void showMessage(const QString& message, ui::AlertViewDelegate* delegate = nullptr, int tag = 0)
+WebDelivery::~WebDelivery() = default;
+
+bool WebDelivery::deliver()
 {
-    auto* alert = new ui::AlertView(QStringLiteral("消息提示"), message, delegate, QStringLiteral("确定"), {});
-    if (tag != 0) {
-        alert->setTag(tag);
-        alert->setTransformTranslation(0, 10);
-    }
-    alert->show();
+    deliveryRunning_ = true;
+    return linkHttp();
 }
 
-}  // namespace
-
-void BarcodeViewController::linkHttp()
+bool WebDelivery::linkHttp()
 {
     foundation::log("---%s", __func__);
-    settings::ParameterSet& set = modes.web;
     const std::optional<QString> address =
-        webaddress::buildWebAddress(set.ipStr.value_or(QString()), set.contentArray, set.messArray);
+        webaddress::buildWebAddress(set_.ipStr.value_or(QString()), set_.contentArray, set_.messArray);
     if (!address) {
-        // Never an address from values out of step with their parameters.
         foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
-                        static_cast<long long>(set.contentArray.size()), static_cast<long long>(set.messArray.size()));
-        deliveryRunning = false;
-        endWalk("out of step");
-        return;
+                        static_cast<long long>(set_.contentArray.size()), static_cast<long long>(set_.messArray.size()));
+        deliveryRunning_ = false;
+        return false;
     }
-    realUrl = *address;
-    set.info = *address;
-    if (httpTView && httpTView->httpTableView()) {
-        httpTView->httpTableView()->reloadData();
-    }
+    realUrl_ = *address;
+    set_.info = *address;
+    presenter_.reload(settings::Mode::Web);
     sendHttpData();
+    return true;
 }
 
-void BarcodeViewController::sendHttpData()
+void WebDelivery::sendHttpData()
 {
     foundation::log("---%s", __func__);
     // The guard looks at the base address and the list; a resend before any
     // address was built in this run has nothing to send either.
-    if (!modes.web.canStart() || !realUrl) {
-        deliveryRunning = false;
-        showMessage(kNoParameterMessage);
+    if (!set_.canStart() || !realUrl_) {
+        deliveryRunning_ = false;
+        presenter_.showMessage(messages::kAddParameterFirst);
         return;
     }
-    if (hudView) {
-        hudView->setHidden(false);
-    }
-    deliveryRunning = true;
-    const QUrl url(foundation::addPercentEscapes(*realUrl));
+    presenter_.setBusy(true);
+    deliveryRunning_ = true;
+    const QUrl url(foundation::addPercentEscapes(*realUrl_));
     net::FormRequest* request = net::FormRequest::create(url);
     request->setDelegate(this);
     request->startAsynchronous();
 }
 
-void BarcodeViewController::loadWebViews()
+void WebDelivery::loadWebViews()
 {
     foundation::log("---%s", __func__);
-    auto page = std::make_shared<WebViewController>();
-    page->setUrlString(modes.web.info.value_or(QString()));
-    if (navigationController()) {
-        navigationController()->pushViewController(page, true);
-    }
+    presenter_.openPage(set_.info.value_or(QString()));
 }
 
-void BarcodeViewController::requestFinished(net::FormRequest* request)
+void WebDelivery::requestFinished(net::FormRequest* request)
 {
     foundation::log("---%s: HTTP %d", __func__, request ? request->responseStatusCode() : 0);
-    deliveryRunning = false;
-    if (hudView) {
-        hudView->setHidden(true);
-    }
-    showMessage(QStringLiteral("发送成功了"), this, 10);
+    deliveryRunning_ = false;
+    presenter_.setBusy(false);
+    presenter_.showSuccess(settings::Mode::Web);
 }
 
-void BarcodeViewController::requestFailed(net::FormRequest* /*request*/, const QString& error)
+void WebDelivery::requestFailed(net::FormRequest* /*request*/, const QString& error)
 {
     foundation::log("---%s: %s", __func__, error.toUtf8().constData());
-    deliveryRunning = false;
-    if (hudView) {
-        hudView->setHidden(true);
-    }
-    showMessage(QStringLiteral("发送失败了"));
+    deliveryRunning_ = false;
+    presenter_.setBusy(false);
+    presenter_.showMessage(messages::kWebNotSent);
 }
+
+}  // namespace delivery

@@ -1,34 +1,35 @@
-// The computer-mode table linkTView: the receiver's address and port, the
-// parameter list with the loop switch, the current-settings text, the resend
-// header and the footer; and saveMethod, the address editor's result.
+#include "screens/ComputerModeTable.h"
+
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Resources.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "screens/BarcodeViewController.h"
-#include "screens/SettingsTableRows.h"
 #include "screens/URLViewController.h"
-#include "settings/SystemSettings.h"
 
 using settingsrows::kRowHeight;
 
-int BarcodeViewController::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
+ComputerModeTable::ComputerModeTable(const settings::ParameterSet& set, ui::Switch& loopSwitch, ui::ViewController& host,
+                                     ClickSaveDelegate& saver, std::function<void()> resend)
+    : set_(set), switchView_(loopSwitch), host_(host), saver_(saver), resend_(std::move(resend))
+{
+}
+
+int ComputerModeTable::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
 {
     return 4;
 }
 
-int BarcodeViewController::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
+int ComputerModeTable::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
     case 0: return static_cast<int>(tcpSection.size());
-    case 1: return static_cast<int>(modes.computer.contentArray.size()) + 1;
+    case 1: return static_cast<int>(set_.contentArray.size()) + 1;
     case 2: return 1;
     case 3: return 2;
     default: return 0;
     }
 }
 
-QString BarcodeViewController::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
+QString ComputerModeTable::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
     case 0: return QStringLiteral("");
@@ -39,31 +40,27 @@ QString BarcodeViewController::titleForHeaderInSection(ui::TableView* /*tableVie
     }
 }
 
-ui::View* BarcodeViewController::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)
+ui::View* ComputerModeTable::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
     if (section != 3) {
         return nullptr;
     }
-    return settingsrows::newResendHeader(40, [this] { sendTcpSocketData(); }, &sendAgainBtn);
+    return settingsrows::newResendHeader(40, [this] { resend_(); }, &sendAgainBtn_);
 }
 
-ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* tableView, ui::IndexPath indexPath)
+ui::TableViewCell* ComputerModeTable::cellForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
-    ui::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier("myCell");
-    if (!cell) {
-        cell = settingsrows::newGrayCell();
-    }
-    cell->setBackgroundColor(ui::Color::gray());
-
+    ui::TableViewCell* cell = settingsrows::newGrayCell();
     const int row = indexPath.row;
     switch (indexPath.section) {
     case 0: {
+        // The address row and the port row: a hint while the value is absent.
         if (row < tcpSection.size()) {
             cell->textLabel()->setText(tcpSection.at(row));
         }
         cell->textLabel()->setBackgroundColor(ui::Color::gray());
         auto* value = new ui::Label({130, 5, 160, 27});
-        const std::optional<QString>& field = row == 0 ? modes.computer.ipStr : modes.computer.currPort;
+        const std::optional<QString>& field = row == 0 ? set_.ipStr : set_.currPort;
         if (field) {
             value->setText(*field);
         } else {
@@ -72,20 +69,19 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
         cell->addSubview(value);
         break;
     }
-    case 1: {
-        const QStringList& list = modes.computer.contentArray;
-        if (row < list.size()) {
-            cell->textLabel()->setText(list.at(row));
+    case 1:
+        // The parameters in send order, then the loop row.
+        if (row < set_.contentArray.size()) {
+            cell->textLabel()->setText(set_.contentArray.at(row));
         } else {
             cell->textLabel()->setText(QStringLiteral("是否循环发送"));
-            switchView->setOn(modes.computer.repeat == 1);
-            switchView->setEnabled(switchEnable());
-            cell->addSubview(switchView.get());
+            switchView_.setOn(set_.repeat == 1);
+            switchView_.setEnabled(set_.holdsCapturedKind());
+            cell->addSubview(&switchView_);
         }
         break;
-    }
     case 2:
-        currentSettingsRow.addLabel(cell, modes.computer.info, maximumLabelSize);
+        currentSettingsRow_.addLabel(cell, set_.info, maximumLabelSize);
         break;
     case 3:
         settingsrows::fillFooterRow(cell, row);
@@ -96,61 +92,39 @@ ui::TableViewCell* BarcodeViewController::cellForRowAtIndexPath(ui::TableView* t
     return cell;
 }
 
-double BarcodeViewController::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+double ComputerModeTable::heightForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section == 2) {
-        return currentSettingsRow.rowHeight(modes.computer.info, maximumLabelSize);
+        return currentSettingsRow_.rowHeight(set_.info, maximumLabelSize);
     }
     return kRowHeight;
 }
 
-double BarcodeViewController::heightForEveryRowInSection(ui::TableView* /*tableView*/, int section)
+double ComputerModeTable::heightForEveryRowInSection(ui::TableView* /*tableView*/, int section)
 {
     return section == 2 ? -1 : kRowHeight;
 }
 
-void BarcodeViewController::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
+void ComputerModeTable::didSelectRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)
 {
     if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row > 1) {
         return;
     }
     const int row = indexPath.row;
     auto editor = std::make_shared<URLViewController>();
-    editor->delegate = this;
+    editor->delegate = &saver_;
     editor->whichOne = static_cast<uint32_t>(row);
     editor->keyboard = 1;
-    if (navigationController()) {
-        navigationController()->pushViewController(editor, true);
+    if (host_.navigationController()) {
+        host_.navigationController()->pushViewController(editor, true);
     } else {
         editor->view();
     }
-    const settings::ParameterSet& set = modes.computer;
-    if (row == 1 && set.currPort) {
+    if (row == 1 && set_.currPort) {
         foundation::log("---------------change currPort");
-        editor->textView->setText(*set.currPort);
-    } else if (row == 0 && set.ipStr) {
+        editor->textView->setText(*set_.currPort);
+    } else if (row == 0 && set_.ipStr) {
         foundation::log("---------------change currRo");
-        editor->textView->setText(*set.ipStr);
-    }
-}
-
-void BarcodeViewController::saveMethod(uint32_t whichOne, const QString& saveData)
-{
-    switch (whichOne) {
-    case 0:
-        modes.computer.ipStr = saveData;
-        linkTView->reloadData();
-        break;
-    case 1:
-        modes.computer.currPort = saveData;
-        linkTView->reloadData();
-        break;
-    case 3:
-        modes.web.ipStr = saveData;
-        modes.web.info = saveData;
-        httpTView->httpTableView()->reloadData();
-        break;
-    default:
-        break;
+        editor->textView->setText(*set_.ipStr);
     }
 }

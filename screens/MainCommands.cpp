@@ -1,5 +1,6 @@
 // The main screen's commands: the mode buttons, clear, help, add, the
-// computer-mode loop switch and its enabling rule, the web target-address row.
+// computer-mode loop switch and its enabling rule, the web target-address
+// row, and the address editor's result.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Resources.h"
 #include "platform/ui/NavigationController.h"
@@ -27,31 +28,23 @@ void BarcodeViewController::tcpMethod(ui::Control* sender)
     datePicker->reloadComponent(0);
     datePicker->selectRow(0, 0, false);
     currRow = 0;
-    if (tag == 1) {
-        linkTView->reloadData();
-    } else {
-        httpTView->httpTableView()->reloadData();
-    }
+    reload(modes.mode());
 }
 
 void BarcodeViewController::setAgain()
 {
-    socketLink = 0;
     settings::ParameterSet& set = modes.current();
     set.clearList();
     set.repeat = 0;
     if (modes.computerMode()) {
-        // (the web-mode step index stays: every start resets it)
-        set.whichStep = 0;
+        set.whichStep = 0;  // (the web-mode step index stays: every start resets it)
         set.info.reset();
-        linkTView->reloadData();
     } else {
         set.info = set.ipStr;
-        httpTView->httpTableView()->reloadData();
     }
-    if (tcpSocket && tcpSocket->isConnected()) {
-        tcpSocket->disconnect();
-    }
+    reload(modes.mode());
+    // In either mode: an open connection closes without the failure alert.
+    exchange->setAgain();
 }
 
 void BarcodeViewController::help()
@@ -92,4 +85,26 @@ void BarcodeViewController::clickHttpMethod()
     }
     const std::optional<QString>& base = modes.web.ipStr;
     editor->textView->setText(base ? *base : settings::systemSettings().defaultWebAddress);
+}
+
+void BarcodeViewController::saveMethod(uint32_t whichOne, const QString& saveData)
+{
+    // The text as it comes: no trimming, no check.
+    switch (whichOne) {
+    case 0:
+        modes.computer.ipStr = saveData;
+        reload(settings::Mode::Computer);
+        break;
+    case 1:
+        modes.computer.currPort = saveData;
+        reload(settings::Mode::Computer);
+        break;
+    case 3:
+        modes.web.ipStr = saveData;
+        modes.web.info = saveData;
+        reload(settings::Mode::Web);
+        break;
+    default:
+        break;
+    }
 }

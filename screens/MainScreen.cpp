@@ -1,13 +1,14 @@
-// The main screen's construction, layout and reappearance.
-#include <QStringList>
-
+// The main screen's construction, layout and reappearance; what it shows for
+// the walk and the deliveries; and the settings files' save and load.
+#include "delivery/Messages.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Resources.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/BarcodeViewController.h"
-#include "settings/ParameterKinds.h"
+#include "screens/MainScreenAlerts.h"
+#include "screens/WebViewController.h"
 #include "settings/SettingsFiles.h"
 
 namespace {
@@ -25,8 +26,12 @@ BarcodeViewController::BarcodeViewController() = default;
 
 BarcodeViewController::~BarcodeViewController()
 {
-    // The socket first: it must not call back into a half-destroyed screen.
-    tcpSocket.reset();
+    // What calls back into the screen first: the walk, the reader, the
+    // socket and the request.
+    capture.reset();
+    walk.reset();
+    exchange.reset();
+    webDelivery.reset();
     // The views this screen keeps in fields of its own, out of whatever view
     // they stand in, before the view tree goes.
     if (switchView) {
@@ -49,14 +54,7 @@ void BarcodeViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     ui::View* root = view();
 
-    maximumLabelSize = {290, 460};
-
     root->addSubview(new ui::ImageView({0, 0, 320, 460}, foundation::imageNamed("条纹背景.png")));
-
-    tcpSection = QStringList{"局域网IP地址", "端   口   号"};
-    tcpArray = settings::offeredNames(settings::Mode::Computer);
-    explainArray = settings::offeredExplanations(settings::Mode::Computer);
-    httpexplainArray = settings::offeredExplanations(settings::Mode::Web);
 
     textView = std::make_unique<ui::TextView>(ui::Rect{21, 45, 240, 100});
     textView->setKeptByOwner(true);
@@ -100,7 +98,14 @@ void BarcodeViewController::viewDidLoad()
     hudView = ui::BusyOverlay::showAddedTo(overlayHost, true);
     hudView->setHidden(true);
 
-    tcpSocket = std::make_unique<net::TcpSocket>(this);
+    // The walk and the deliveries on both sets; the exchange holds the one
+    // TCP socket of the run.
+    walk.reset();
+    capture.reset();
+    exchange = std::make_unique<delivery::ReceiverExchange>(modes.computer, *this);
+    webDelivery = std::make_unique<delivery::WebDelivery>(modes.web, *this);
+    walk = std::make_unique<delivery::Walk>(modes, *this, *exchange, *webDelivery);
+    capture = std::make_unique<CameraCapture>(*this, *walk);
 
     switchView = std::make_unique<ui::Switch>(ui::Rect{213, 6, 100, 28});
     switchView->setKeptByOwner(true);
@@ -111,8 +116,10 @@ void BarcodeViewController::viewDidLoad()
 
     initMainLayout();
 
-    linkTView->setDelegate(this);
-    linkTView->setDataSource(this);
+    computerTable = std::make_unique<ComputerModeTable>(modes.computer, *switchView, *this, *this,
+                                                        [this] { sendTcpSocketData(); });
+    linkTView->setDelegate(computerTable.get());
+    linkTView->setDataSource(computerTable.get());
 
     getData();
     linkTView->reloadData();
@@ -149,7 +156,7 @@ void BarcodeViewController::viewWillAppear(bool /*animated*/)
     // has just left: either the walk goes on from its result, or the user
     // cancelled it, and a restart would bring the reader straight back with
     // no way to reach the loop switch.
-    if (!modes.computerMode() && modes.web.repeat == 1 && !walkWaiting() && !deliveryRunning &&
+    if (!modes.computerMode() && modes.web.repeat == 1 && !walkWaiting() && !deliveryRunning() &&
         !isAppearingAfterModalDismissal()) {
         std::weak_ptr<ui::ViewController> self = weak_from_this();
         foundation::Scheduler::main().after(0.15, [self] {
@@ -165,14 +172,50 @@ void BarcodeViewController::xunhuan()
     setMethod();
 }
 
-void BarcodeViewController::viewDidUnload()
-{
-    ui::ViewController::viewDidUnload();
-}
-
 bool BarcodeViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 {
     return orientation == ui::Portrait;
+}
+
+void BarcodeViewController::showMessage(const QString& message)
+{
+    auto* alert = new ui::AlertView(alerts::kTitle, message, nullptr, alerts::kOk, {});
+    alert->show();
+}
+
+void BarcodeViewController::showSuccess(settings::Mode mode)
+{
+    const bool web = mode == settings::Mode::Web;
+    auto* alert = new ui::AlertView(alerts::kTitle, web ? delivery::messages::kSentToWeb : delivery::messages::kSentToReceiver,
+                                    this, alerts::kOk, {});
+    alert->setTag(alerts::kSuccessAlertTag);
+    if (web) {
+        alert->setTransformTranslation(0, 10);
+    }
+    alert->show();
+}
+
+void BarcodeViewController::setBusy(bool busy)
+{
+    hudView->setHidden(!busy);
+}
+
+void BarcodeViewController::reload(settings::Mode mode)
+{
+    if (mode == settings::Mode::Computer) {
+        linkTView->reloadData();
+    } else {
+        httpTView->httpTableView()->reloadData();
+    }
+}
+
+void BarcodeViewController::openPage(const QString& address)
+{
+    auto page = std::make_shared<WebViewController>();
+    page->setUrlString(address);
+    if (navigationController()) {
+        navigationController()->pushViewController(page, true);
+    }
 }
 
 void BarcodeViewController::saveData()
@@ -191,10 +234,9 @@ void BarcodeViewController::tellSaveFailure()
     if (!saveFailure) {
         return;
     }
-    const QString message = QStringLiteral("设置未能保存，文件中仍是上一次保存的设置。\n原因：") + *saveFailure;
+    const QString message = alerts::kSaveFailed + *saveFailure;
     saveFailure.reset();
-    auto* alert = new ui::AlertView(QStringLiteral("消息提示"), message, nullptr, QStringLiteral("确定"), {});
-    alert->show();
+    showMessage(message);
 }
 
 void BarcodeViewController::getData()

@@ -62,11 +62,6 @@ void URLViewController::viewWillAppear(bool /*animated*/)
     }
 }
 
-void URLViewController::viewDidUnload()
-{
-    ui::ViewController::viewDidUnload();
-}
-
 bool URLViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 {
     return orientation == ui::Portrait;

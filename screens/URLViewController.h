@@ -21,7 +21,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidUnload() override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) override;
 
     void leftBarMethod();   // "返回": back, nothing handed on

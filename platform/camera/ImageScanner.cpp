@@ -158,6 +158,15 @@ int ImageScanner::setConfig(int symbology, int config, int value)
                                          static_cast<zbar_config_t>(config), value);
 }
 
+void ImageScanner::disableSymbology(Symbology symbology)
+{
+    switch (symbology) {
+    case Symbology::Interleaved2of5:
+        setConfig(ZBAR_I25, ZBAR_CFG_ENABLE, 0);
+        return;
+    }
+}
+
 std::optional<int> ImageScanner::config(int symbology, int config) const
 {
     // Reading a boolean setting of PDF417 (which this zbar does not decode)

@@ -34,6 +34,11 @@ using ScanResultSet = std::vector<ScannedSymbol>;
 // surrogates, code points above U+10FFFF). Empty bytes give the empty text.
 std::optional<QString> symbolText(const QByteArray& data);
 
+// The symbologies the system switches by name (zbar's numbers stay in here).
+enum class Symbology {
+    Interleaved2of5,  // zbar's ZBAR_I25 (25)
+};
+
 class ImageScanner {
 public:
     ImageScanner();
@@ -46,6 +51,9 @@ public:
     // success; a symbology or setting zbar does not name gives -1 (zbar is
     // not asked). Safe to call while another thread scans.
     int setConfig(int symbology, int config, int value);
+    // Switches one symbology off: its codes are no longer read (zbar's
+    // setting ZBAR_CFG_ENABLE, 0, set to 0).
+    void disableSymbology(Symbology symbology);
     // zbar's current value of a setting; nullopt when it does not apply or
     // zbar does not name it.
     std::optional<int> config(int symbology, int config) const;

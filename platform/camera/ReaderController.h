@@ -7,7 +7,7 @@
 //
 //   auto reader = std::make_shared<camera::ReaderController>();
 //   reader->setReaderDelegate(this);
-//   reader->scanner().setConfig(25, 0, 0);   // zbar_image_scanner_set_config
+//   reader->scanner().disableSymbology(camera::Symbology::Interleaved2of5);
 //   reader->setShowsZBarControls(false);
 //   reader->view()->addSubview(myToolbar);
 //   presentModalViewController(reader, true);

@@ -66,7 +66,7 @@ protected:
 
     std::shared_ptr<camera::ReaderController> reader() const
     {
-        return std::dynamic_pointer_cast<camera::ReaderController>(s.zbarReader.lock());
+        return std::dynamic_pointer_cast<camera::ReaderController>(s.capture->zbarReader.lock());
     }
 
     void advance(double seconds) { foundation::Scheduler::main().advance(seconds); }
@@ -128,7 +128,7 @@ TEST_F(Reader, PresentedFullScreenWithTheMainScreensCancelBar)
     EXPECT_EQ(s.modalViewController(), r.get());
     EXPECT_EQ(r->presentingViewController(), &s);
     EXPECT_EQ(r->view()->frame(), (ui::Rect{0, 0, 320, 480}));
-    EXPECT_EQ(r->readerDelegate(), static_cast<camera::ReaderDelegate*>(&s));
+    EXPECT_EQ(r->readerDelegate(), static_cast<camera::ReaderDelegate*>(s.capture.get()));
     EXPECT_FALSE(r->showsZBarControls());
     EXPECT_EQ(r->preview()->frame(), (ui::Rect{0, 0, 320, 480}));
 
@@ -194,7 +194,7 @@ TEST_F(Reader, EachKindOfCodeGivesItsText)
         ASSERT_NE(r, nullptr) << c.name;
         ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); })) << c.name;
         EXPECT_EQ(s.modes.computer.messArray, QStringList{c.text}) << c.name;
-        EXPECT_EQ(s.socketData, "{" + c.text + "}\r\n") << c.name;
+        EXPECT_EQ(s.exchange->socketData(), "{" + c.text + "}\r\n") << c.name;
         EXPECT_TRUE(r->isBeingDismissed()) << c.name;
         letReaderGo();
         EXPECT_EQ(s.modalViewController(), nullptr) << c.name;
@@ -216,7 +216,7 @@ TEST_F(Reader, TwoCodesInOneFrameAppendOneValueTheFirstOfTheSet)
     camtest::feedOneFrame(r);
     camtest::feedOneFrame(r);
     EXPECT_EQ(s.modes.computer.messArray, QStringList{"5901234123457"});
-    EXPECT_EQ(s.socketData, QStringLiteral("{5901234123457}\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{5901234123457}\r\n"));
     EXPECT_EQ(r->counters().reports, 1u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(Reader, CancelEndsTheWalkWithTheValuesOneShort)
     }
     EXPECT_EQ(r->counters().received, 0u);  // the source stopped with the dismissal
     EXPECT_EQ(s.modes.computer.messArray, QStringList{"TAB"});
-    EXPECT_FALSE(s.socketData.has_value());
+    EXPECT_FALSE(s.exchange->socketData().has_value());
     EXPECT_EQ(s.modalViewController(), nullptr);  // the 0.3 s went by while feeding
     const std::weak_ptr<camera::ReaderController> gone = r;
     const_cast<std::shared_ptr<camera::ReaderController>&>(r).reset();
@@ -267,7 +267,7 @@ TEST_F(Reader, CancelEndsTheWalkWithTheValuesOneShort)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(s.modes.computer.messArray, QStringList{"TAB"});
     ASSERT_TRUE(camtest::feedUntil(again, [&] { return s.modes.computer.messArray.size() == 3; }));
-    EXPECT_EQ(s.socketData, QStringLiteral("[9]{never taken}[13]\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("[9]{never taken}[13]\r\n"));
 }
 
 TEST_F(Reader, WebModeWritesTheWebSetOnly)
@@ -279,9 +279,9 @@ TEST_F(Reader, WebModeWritesTheWebSetOnly)
     ASSERT_TRUE(camtest::feedUntil(r, [&] { return !app.web().messArray().isEmpty(); }));
     EXPECT_EQ(app.web().messArray(), QStringList{"web-42"});
     EXPECT_TRUE(s.modes.computer.messArray.isEmpty());  // emptied by the start, untouched since
-    ASSERT_TRUE(s.realUrl.has_value());
-    EXPECT_EQ(*s.realUrl, base + "web-42");
-    EXPECT_FALSE(s.socketData.has_value());
+    ASSERT_TRUE(s.webDelivery->realUrl().has_value());
+    EXPECT_EQ(*s.webDelivery->realUrl(), base + "web-42");
+    EXPECT_FALSE(s.exchange->socketData().has_value());
 }
 
 TEST_F(Reader, QrTextWithLineBreaksAndBracesArrivesUnchanged)
@@ -293,7 +293,7 @@ TEST_F(Reader, QrTextWithLineBreaksAndBracesArrivesUnchanged)
     ASSERT_TRUE(camtest::feedUntil(r, [&] { return !s.modes.computer.messArray.isEmpty(); }));
     EXPECT_EQ(s.modes.computer.messArray, QStringList({text, "TAB"}));
     // Escaped in the data line only.
-    EXPECT_EQ(s.socketData, QStringLiteral("{/*LB*/order:1/*RB*//*RT*//*NL*//*LM*/x/*RB*//*NL*/y}[9]\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{/*LB*/order:1/*RB*//*RT*//*NL*//*LM*/x/*RB*//*NL*/y}[9]\r\n"));
 }
 
 TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
@@ -305,13 +305,13 @@ TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
     app.web().setRepeat(1);
     const auto first = startAtReader();
     ASSERT_NE(first, nullptr);
-    const uint64_t walk = s.walkId;
+    const uint64_t walk = s.walk->walkId();
 
     ASSERT_TRUE(camtest::feedUntil(first, [&] { return !app.web().messArray().isEmpty(); }));
     EXPECT_EQ(app.web().messArray(), QStringList{"one"});
     // The walk already waits at the second reader, which waits for the first to leave.
     EXPECT_TRUE(s.walkWaiting());
-    EXPECT_TRUE(s.zbarReaderPending);
+    EXPECT_TRUE(s.capture->zbarReaderPending);
     EXPECT_EQ(reader(), first);
     EXPECT_TRUE(first->isBeingDismissed());
     EXPECT_EQ(s.modalViewController(), first.get());
@@ -323,17 +323,17 @@ TEST_F(Reader, SecondReaderInARowIsPresentedAfterTheFirstHasGone)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(s.modalViewController(), second.get());
-    EXPECT_FALSE(s.zbarReaderPending);
+    EXPECT_FALSE(s.capture->zbarReaderPending);
     EXPECT_FALSE(first->presentingViewController());
     EXPECT_NE(toolbarOf(*second), nullptr);
 
     advance(0.5);  // a web-loop restart would have fallen due by now
-    EXPECT_EQ(s.walkId, walk);
+    EXPECT_EQ(s.walk->walkId(), walk);
     EXPECT_EQ(app.web().messArray(), QStringList{"one"});
     ASSERT_TRUE(camtest::feedUntil(second, [&] { return app.web().messArray().size() == 2; }));
     EXPECT_EQ(app.web().messArray(), QStringList({"one", "one"}));
-    EXPECT_EQ(s.walkId, walk);
-    EXPECT_TRUE(s.realUrl.has_value());
+    EXPECT_EQ(s.walk->walkId(), walk);
+    EXPECT_TRUE(s.webDelivery->realUrl().has_value());
 }
 
 TEST_F(Reader, ReadersOfAFolderTakeItsPicturesInTurn)
@@ -356,7 +356,7 @@ TEST_F(Reader, ReadersOfAFolderTakeItsPicturesInTurn)
         ASSERT_TRUE(camtest::feedUntil(reader(), [&] { return s.modes.computer.messArray.size() == value; })) << value;
     }
     EXPECT_EQ(s.modes.computer.messArray, QStringList({"first", "second", "first"}));
-    EXPECT_EQ(s.socketData, QStringLiteral("{first}{second}{first}\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{first}{second}{first}\r\n"));
 }
 
 TEST_F(Reader, SourcesWithoutFramesSayWhyOnTheReaderScreen)
@@ -429,7 +429,7 @@ TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
     first->dismissModalViewControllerAnimated(true);
     s.readerDidFinishPickingResults(nullptr, {QString("typed in")});
     EXPECT_EQ(s.modes.computer.messArray, QStringList{"typed in"});
-    EXPECT_TRUE(s.zbarReaderPending);
+    EXPECT_TRUE(s.capture->zbarReaderPending);
     EXPECT_TRUE(s.walkWaiting());
 
     advance(0.25);
@@ -439,7 +439,7 @@ TEST_F(Reader, WaitingReaderAlsoComesWhenThePreviousOneLeftByOtherMeans)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(s.modalViewController(), second.get());
-    EXPECT_FALSE(s.zbarReaderPending);
+    EXPECT_FALSE(s.capture->zbarReaderPending);
 }
 
 TEST_F(Reader, SymbolThatIsNoUtf8IsSkippedAndTheReaderGoesOn)
@@ -589,11 +589,11 @@ TEST(ReaderRealTime, TwoReadersInARowOnTheRealEventLoop)
     app.addParameter(kScan);
 
     app.tapStart();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.socketData.has_value(); }, 20000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.exchange->socketData().has_value(); }, 20000));
     EXPECT_EQ(s.modes.computer.messArray, QStringList({"live", "live"}));
-    EXPECT_EQ(s.socketData, QStringLiteral("{live}{live}\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{live}{live}\r\n"));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
-    EXPECT_TRUE(s.zbarReader.expired());
+    EXPECT_TRUE(s.capture->zbarReader.expired());
 }
 
 }  // namespace
@@ -663,8 +663,8 @@ TEST(ReaderRealTime, ReadersOfAFolderOnTheRealEventLoopTakeItsPicturesInTurn)
     app.addParameter(kScan);
 
     app.tapStart();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.socketData.has_value(); }, 20000));
-    EXPECT_EQ(s.socketData, QStringLiteral("{one}{two}\r\n"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return s.exchange->socketData().has_value(); }, 20000));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{one}{two}\r\n"));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return s.modalViewController() == nullptr; }, 5000));
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "XServer.h"
+#include "support/QtPrint.h"
 
 namespace e2e {
 
@@ -143,17 +144,3 @@ bool editorShows(const QImage& picture);
 bool webPageShows(const QImage& picture);
 
 }  // namespace e2e
-
-// Readable bytes in test failures.
-inline void PrintTo(const QByteArray& bytes, std::ostream* os)
-{
-    *os << '"' << bytes.toStdString() << '"';
-}
-inline void PrintTo(const QList<QByteArray>& lines, std::ostream* os)
-{
-    *os << '{';
-    for (const QByteArray& line : lines) {
-        *os << " \"" << line.toStdString() << '"';
-    }
-    *os << " }";
-}

@@ -4,7 +4,7 @@
 
 #include "PlatformHelpers.h"
 #include "platform/ui/Application.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 
 namespace {
 

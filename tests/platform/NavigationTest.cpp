@@ -5,16 +5,7 @@
 #include "PlatformHelpers.h"
 #include "platform/ui/NavigationController.h"
 #include "support/EventLoop.h"
-
-// Readable points and rectangles in failures.
-inline void PrintTo(const QPoint& p, std::ostream* os)
-{
-    *os << '(' << p.x() << ", " << p.y() << ')';
-}
-inline void PrintTo(const QRect& r, std::ostream* os)
-{
-    *os << '(' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
-}
+#include "support/QtPrint.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/AppHarness.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "screens/URLViewController.h"
 #include "settings/SystemSettings.h"
 

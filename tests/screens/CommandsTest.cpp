@@ -6,7 +6,7 @@
 
 #include "support/AppHarness.h"
 #include "support/EventLoop.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "screens/ScreenHelpers.h"
 
 using testsupport::AppHarness;
@@ -22,7 +22,7 @@ void fillComputer(BarcodeViewController& s)
     s.modes.computer.messArray = {"m", "f"};
     s.modes.computer.fixTextArray = {{"1", "f"}};
     s.modes.computer.info = QStringLiteral("last line");
-    s.socketData = QStringLiteral("{m}{f}");
+    s.exchange->setSocketData(QStringLiteral("{m}{f}"));
     s.modes.computer.repeat = 1;
     s.switchView->setOn(true);
 }
@@ -47,14 +47,19 @@ bool connectionAlertShown(AppHarness& app)
     return false;
 }
 
-// Opens the screen's one connection to a local listener.
+// Opens the screen's one connection to a local listener, as the resend
+// button does (a connection attempt: its end would be told), then puts the
+// port text back.
 void openConnection(AppHarness& app, QTcpServer& server)
 {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     BarcodeViewController& s = app.screen();
-    s.socketLink = 1;
-    ASSERT_TRUE(s.tcpSocket->connectToHost(QStringLiteral("127.0.0.1"), server.serverPort(), 5.0));
-    ASSERT_TRUE(pumpUntil([&] { return s.tcpSocket->isConnected() && server.hasPendingConnections(); }));
+    const std::optional<QString> port = s.modes.computer.currPort;
+    s.modes.computer.currPort = QString::number(server.serverPort());
+    s.sendTcpSocketData();
+    ASSERT_TRUE(pumpUntil([&] { return s.exchange->tcpSocket()->isConnected() && server.hasPendingConnections(); }));
+    ASSERT_EQ(s.exchange->socketLink(), 1);
+    s.modes.computer.currPort = port;
 }
 
 }  // namespace
@@ -72,8 +77,8 @@ TEST(Clear, ComputerModeEmptiesItsSetAndClosesTheConnectionQuietly)
 
     app.screen().editButton->tap();
     app.settle(0.5);
-    EXPECT_FALSE(s.tcpSocket->isConnected());
-    EXPECT_EQ(s.socketLink, 0);
+    EXPECT_FALSE(s.exchange->tcpSocket()->isConnected());
+    EXPECT_EQ(s.exchange->socketLink(), 0);
     EXPECT_FALSE(connectionAlertShown(app));
     EXPECT_TRUE(pumpUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 
@@ -90,7 +95,7 @@ TEST(Clear, ComputerModeEmptiesItsSetAndClosesTheConnectionQuietly)
     // Kept: addresses, port, the last line, the other mode.
     EXPECT_EQ(s.modes.computer.ipStr, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(s.modes.computer.currPort, QStringLiteral("9000"));
-    EXPECT_EQ(s.socketData, QStringLiteral("{m}{f}"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{m}{f}"));
     EXPECT_EQ(app.web().contentArray().size(), 2);
     EXPECT_EQ(app.web().messArray().size(), 2);
     EXPECT_EQ(app.web().fixTextArray().size(), 1);
@@ -111,7 +116,7 @@ TEST(Clear, WebModeEmptiesItsSetAndAlsoClosesTheConnection)
 
     app.screen().editButton->tap();
     app.settle(0.5);
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_FALSE(s.exchange->tcpSocket()->isConnected());
     EXPECT_FALSE(connectionAlertShown(app));
     MyHttpTableView& web = app.web();
     EXPECT_TRUE(web.contentArray().isEmpty());

@@ -101,7 +101,7 @@ TEST(DeliveryOverlay, TakesEveryClickWhileTheReceiverIsSilentAfterThePassPhrase)
     expectMainScreenUntouched(app, 1);
     EXPECT_EQ(receiver.connectionCount(), 1);
     EXPECT_EQ(receiver.lines().size(), 2);
-    EXPECT_TRUE(s.deliveryRunning);
+    EXPECT_TRUE(s.deliveryRunning());
 }
 
 TEST(DeliveryOverlay, TakesEveryClickWhileTheWebServerStalls)
@@ -126,5 +126,5 @@ TEST(DeliveryOverlay, TakesEveryClickWhileTheWebServerStalls)
     pumpFor(400);
     expectMainScreenUntouched(app, 0);
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_TRUE(s.deliveryRunning);
+    EXPECT_TRUE(s.deliveryRunning());
 }

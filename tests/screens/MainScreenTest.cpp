@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "support/AppHarness.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "screens/ScreenHelpers.h"
 #include "platform/foundation/Scheduler.h"
 #include "settings/PropertyList.h"
@@ -32,7 +32,7 @@ TEST(MainScreen, LaunchShowsComputerModeWithItsPicturesAndLayout)
     EXPECT_EQ(s.hudView->superview(), app.navigation().view());
     EXPECT_EQ(s.httpTView->superview(), nullptr);
     EXPECT_TRUE(app.navigation().isNavigationBarHidden());
-    EXPECT_EQ(s.maximumLabelSize, (ui::Size{290, 460}));
+    EXPECT_EQ(s.computerTable->maximumLabelSize, (ui::Size{290, 460}));
 
     // Stacking order, bottom to top, and the frames.
     const std::vector<ui::View*> views = s.view()->subviews();
@@ -73,14 +73,14 @@ TEST(MainScreen, LaunchShowsComputerModeWithItsPicturesAndLayout)
     EXPECT_EQ(s.textView->fontSize(), 17);
     EXPECT_EQ(s.textView->cornerRadius(), 6);
 
-    EXPECT_EQ(s.tcpArray.size(), 23);
-    EXPECT_EQ(s.explainArray.size(), 23);
-    EXPECT_EQ(s.httpexplainArray, QStringList({"(条形码或二维码)", "(任意文字或者数字)", ""}));
-    EXPECT_EQ(s.tcpSection, QStringList({"局域网IP地址", "端   口   号"}));
-    EXPECT_EQ(s.tcpArray.at(6), "BACKSPASE");
-    EXPECT_EQ(s.explainArray.at(2), "");
-    EXPECT_EQ(s.tcpArray.last(), "CTRL+Z");
-    EXPECT_EQ(s.explainArray.last(), "(撤销键)");
+    EXPECT_EQ(s.pickerRows->tcpArray.size(), 23);
+    EXPECT_EQ(s.pickerRows->explainArray.size(), 23);
+    EXPECT_EQ(s.pickerRows->httpexplainArray, QStringList({"(条形码或二维码)", "(任意文字或者数字)", ""}));
+    EXPECT_EQ(s.computerTable->tcpSection, QStringList({"局域网IP地址", "端   口   号"}));
+    EXPECT_EQ(s.pickerRows->tcpArray.at(6), "BACKSPASE");
+    EXPECT_EQ(s.pickerRows->explainArray.at(2), "");
+    EXPECT_EQ(s.pickerRows->tcpArray.last(), "CTRL+Z");
+    EXPECT_EQ(s.pickerRows->explainArray.last(), "(撤销键)");
 }
 
 TEST(MainScreen, ModeButtonsSwapPicturesPutTheirTableInFrontAndResetThePicker)
@@ -192,11 +192,11 @@ TEST(MainScreen, ReappearanceDuringAWalkStartsNoSecondWalk)
     app.web().switchView()->toggleByUser();
     app.tapStart();
     ASSERT_EQ(promptsOnScreen(app), 1);
-    const uint64_t walk = app.screen().walkId;
+    const uint64_t walk = app.screen().walk->walkId();
 
     coverAndReturn(app);
     app.settle(1.0);
-    EXPECT_EQ(app.screen().walkId, walk);
+    EXPECT_EQ(app.screen().walk->walkId(), walk);
     EXPECT_EQ(promptsOnScreen(app), 1);
 }
 

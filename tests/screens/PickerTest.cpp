@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppHarness.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "screens/ScreenHelpers.h"
 
 using testsupport::AppHarness;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppHarness.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "screens/ScreenHelpers.h"
 #include "settings/SystemSettings.h"
 
@@ -39,11 +39,11 @@ TEST(ComputerModeTable, SectionsRowsAndTexts)
     EXPECT_EQ(t->numberOfRowsInSection(1), 1);
     EXPECT_EQ(t->numberOfRowsInSection(2), 1);
     EXPECT_EQ(t->numberOfRowsInSection(3), 2);
-    EXPECT_EQ(s.numberOfRowsInSection(t, 4), 0);
+    EXPECT_EQ(s.computerTable->numberOfRowsInSection(t, 4), 0);
     EXPECT_EQ(t->headerTitleForSection(0), "");
     EXPECT_EQ(t->headerTitleForSection(1), "以下参数按照你添加的顺序传送");
     EXPECT_EQ(t->headerTitleForSection(2), "当前设置内容");
-    EXPECT_FALSE(s.titleForHeaderInSection(t, 3).isEmpty());
+    EXPECT_FALSE(s.computerTable->titleForHeaderInSection(t, 3).isEmpty());
     for (int section : {0, 1, 2}) {
         EXPECT_EQ(t->headerViewForSection(section), nullptr) << section;
     }
@@ -212,10 +212,10 @@ TEST(SettingsTables, ResendHeaders)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->frame(), (ui::Rect{160, -5, 150, 32})) << table.name;
         EXPECT_TRUE(isPicture(button->backgroundImage(), "重新传送上一次数据.png")) << table.name;
-        ui::Button* newest = table.headerHeight == 40 ? app.screen().sendAgainBtn : app.web().sendDataAgainBtn();
+        ui::Button* newest = table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn();
         EXPECT_EQ(newest, button) << table.name;
         t->reloadData();
-        EXPECT_NE(table.headerHeight == 40 ? app.screen().sendAgainBtn : app.web().sendDataAgainBtn(), nullptr);
+        EXPECT_NE(table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn(), nullptr);
 
         // Nothing to resend yet (empty list): the start guard's message.
         app.settle(0.1);

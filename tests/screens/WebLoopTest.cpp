@@ -29,13 +29,13 @@ TEST_F(WebLoop, CancellingTheReaderEndsTheLoop)
 {
     app.tapStart();
     advance(1.0);
-    ASSERT_NE(s.zbarReader.lock(), nullptr) << "the walk waits at a reader";
-    const uint64_t walk = s.walkId;
+    ASSERT_NE(s.capture->zbarReader.lock(), nullptr) << "the walk waits at a reader";
+    const uint64_t walk = s.walk->walkId();
 
     s.zbarCancelMethod();
     advance(2.0);
 
-    EXPECT_EQ(s.walkId, walk) << "no new walk after the cancel";
+    EXPECT_EQ(s.walk->walkId(), walk) << "no new walk after the cancel";
     EXPECT_FALSE(ui::ViewController::isAnyModalPresentation());
     EXPECT_TRUE(s.modes.computer.messArray.isEmpty());
     EXPECT_TRUE(app.web().messArray().isEmpty());
@@ -46,14 +46,14 @@ TEST_F(WebLoop, ShowingAgainAfterAPushedScreenStartsTheNextWalk)
     auto editor = std::make_shared<URLViewController>();
     app.navigation().pushViewController(editor, false);
     advance(0.5);
-    const uint64_t walk = s.walkId;
+    const uint64_t walk = s.walk->walkId();
 
     app.navigation().popViewControllerAnimated(false);
     advance(0.1);
-    EXPECT_EQ(s.walkId, walk) << "not before 0.15 seconds";
+    EXPECT_EQ(s.walk->walkId(), walk) << "not before 0.15 seconds";
     advance(0.1);
-    EXPECT_EQ(s.walkId, walk + 1);
-    EXPECT_NE(s.zbarReader.lock(), nullptr);
+    EXPECT_EQ(s.walk->walkId(), walk + 1);
+    EXPECT_NE(s.capture->zbarReader.lock(), nullptr);
     s.zbarCancelMethod();
     advance(1.0);
 }

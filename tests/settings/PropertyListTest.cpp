@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PlistFixtures.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "settings/PropertyList.h"
 
 using namespace settings;

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "PlistFixtures.h"
-#include "screens/QtPrint.h"
+#include "support/QtPrint.h"
 #include "settings/PropertyList.h"
 #include "settings/SettingsFiles.h"
 #include "support/AppHarness.h"

@@ -221,7 +221,7 @@ void AppHarness::openPicker()
 void AppHarness::turnPickerTo(const QString& name)
 {
     BarcodeViewController& s = screen();
-    const QStringList& offer = s.modes.isTcpOrHttp == 1 ? s.tcpArray : s.httpTView->httpArray();
+    const QStringList& offer = s.pickerRows->names();
     const int row = static_cast<int>(offer.indexOf(name));
     if (row < 0) {
         throw std::invalid_argument("AppHarness: the picker offers no such parameter");

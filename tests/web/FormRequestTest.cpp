@@ -3,7 +3,7 @@
 // comes and the request is released after it.
 #include <gtest/gtest.h>
 
-#include "WebTestPrint.h"
+#include "support/QtPrint.h"
 
 #include <QDir>
 #include <QElapsedTimer>

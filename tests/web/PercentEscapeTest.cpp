@@ -2,7 +2,7 @@
 // its UTF-8 bytes, everything with a meaning in addresses stays.
 #include <gtest/gtest.h>
 
-#include "WebTestPrint.h"
+#include "support/QtPrint.h"
 
 #include "platform/foundation/PercentEscape.h"
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "web/WebTestPrint.h"
+#include "support/QtPrint.h"
 #include "support/AppHarness.h"
 #include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
@@ -79,7 +79,7 @@ TEST_F(WebPageWebEngine, TheSuccessAlertOpensThePageOnTheSentAddress)
     EXPECT_EQ(server_.requests()[1].target, server_.requests()[0].target);
     EXPECT_EQ(server_.requests()[1].target, "/s?wd=%E6%9D%A1%E7%A0%81%201");
     EXPECT_TRUE(app.alerts().empty());
-    EXPECT_FALSE(screen.deliveryRunning);
+    EXPECT_FALSE(screen.deliveryRunning());
 }
 
 TEST_F(WebPageWebEngine, LoadsTheEscapedAddressLogsAndGoesBack)

@@ -1,6 +1,6 @@
-// Helpers of the walk tests: the main screen launched by the harness, with
-// each mode's set given directly, and a receiver address on which nothing
-// listens (loopback only).
+// Helpers of the tests that walk on the main screen: the screen launched by
+// the harness, with each mode's set given directly, and a receiver address on
+// which nothing listens (loopback only).
 #pragma once
 
 #include <QHostAddress>

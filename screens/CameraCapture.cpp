@@ -1,15 +1,4 @@
-// Camera capture for a "拍摄条码" parameter: the reader is presented over the
-// main screen with our own cancel bar; its first decoded symbol becomes the
-// parameter's value.
-//
-// One reader at a time: a reader asked for while the one before it is still
-// on screen or leaving (two camera parameters in a row) is presented when that
-// one has gone; zbarReader keeps pointing at the reader on screen until then,
-// and the walk waits at the new reader meanwhile (readerWait). A report from
-// a reader that is not the one the current walk waits at is dropped.
-#include "screens/BarcodeViewController.h"
-
-#include <zbar.h>
+#include "screens/CameraCapture.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Scheduler.h"
@@ -25,30 +14,20 @@ constexpr int kBlackBarStyle = 1;
 // the reader before it leaves by other means than our own dismissal.
 constexpr double kFreeScreenPoll = 0.05;
 
-BarcodeViewController* screenOf(const std::shared_ptr<ui::ViewController>& vc)
-{
-    return static_cast<BarcodeViewController*>(vc.get());
-}
-
-void pollForFreeScreen(std::weak_ptr<ui::ViewController> screen)
-{
-    foundation::Scheduler::main().after(kFreeScreenPoll, [screen] {
-        std::shared_ptr<ui::ViewController> s = screen.lock();
-        if (!s || !screenOf(s)->zbarReaderPending) {
-            return;
-        }
-        screenOf(s)->presentZBarReader();
-        if (screenOf(s)->zbarReaderPending) {
-            pollForFreeScreen(screen);
-        }
-    });
-}
-
 }  // namespace
 
-void BarcodeViewController::showZBarReader()
+CameraCapture::CameraCapture(ui::ViewController& host, delivery::Walk& walk) : host_(host), walk_(walk) {}
+
+CameraCapture::~CameraCapture()
 {
-    readerWait = waitMark();
+    // The reader on screen reports to nobody from here on.
+    if (auto reader = std::dynamic_pointer_cast<camera::ReaderController>(zbarReader.lock())) {
+        reader->setReaderDelegate(nullptr);
+    }
+}
+
+void CameraCapture::showZBarReader()
+{
     // A reader of an earlier walk still on screen goes first.
     if (std::shared_ptr<ui::ViewController> previous = zbarReader.lock()) {
         if (previous->presentingViewController() && !previous->isBeingDismissed()) {
@@ -60,16 +39,30 @@ void BarcodeViewController::showZBarReader()
     presentZBarReader();
     if (zbarReaderPending) {
         foundation::log("---%s: waiting for the previous reader to leave", __func__);
-        pollForFreeScreen(weak_from_this());
+        pollForFreeScreen();
     }
 }
 
-void BarcodeViewController::presentZBarReader()
+void CameraCapture::pollForFreeScreen()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    foundation::Scheduler::main().after(kFreeScreenPoll, [this, alive] {
+        if (alive.expired() || !zbarReaderPending) {
+            return;
+        }
+        presentZBarReader();
+        if (zbarReaderPending) {
+            pollForFreeScreen();
+        }
+    });
+}
+
+void CameraCapture::presentZBarReader()
 {
     if (!zbarReaderPending) {
         return;
     }
-    if (!readerWait || readerWait->walkId != walkId) {
+    if (!walk_.waitsAtReader()) {
         zbarReaderPending = false;  // the walk ended before the screen was free
         return;
     }
@@ -81,43 +74,41 @@ void BarcodeViewController::presentZBarReader()
     auto reader = std::make_shared<camera::ReaderController>();
     zbarReader = reader;
     reader->setReaderDelegate(this);
-    reader->scanner().setConfig(zbar::ZBAR_I25, zbar::ZBAR_CFG_ENABLE, 0);
+    reader->scanner().disableSymbology(camera::Symbology::Interleaved2of5);
     reader->setShowsZBarControls(false);
 
     auto* toolbar = new ui::Toolbar(kToolbarFrame);
     toolbar->setBarStyle(kBlackBarStyle);
-    std::weak_ptr<ui::ViewController> self = weak_from_this();
-    std::weak_ptr<ui::ViewController> bar = reader;
-    toolbar->setItems({std::make_shared<ui::BarButtonItem>(kCancelTitle, ui::BarItemBordered, [self, bar] {
+    const std::weak_ptr<bool> alive = alive_;
+    const std::weak_ptr<ui::ViewController> bar = reader;
+    toolbar->setItems({std::make_shared<ui::BarButtonItem>(kCancelTitle, ui::BarItemBordered, [this, alive, bar] {
         // A tap on a reader that is already leaving does nothing.
         const std::shared_ptr<ui::ViewController> r = bar.lock();
-        if (!r || r->isBeingDismissed()) {
+        if (!r || r->isBeingDismissed() || alive.expired()) {
             return;
         }
-        if (std::shared_ptr<ui::ViewController> s = self.lock()) {
-            screenOf(s)->zbarCancelMethod();
-        }
+        zbarCancelMethod();
     })});
     reader->view()->addSubview(toolbar);
 
-    presentModalViewController(reader, true);
+    host_.presentModalViewController(reader, true);
 }
 
-void BarcodeViewController::dismissZBarReader(ui::ViewController* reader)
+void CameraCapture::dismissZBarReader(ui::ViewController* reader)
 {
     if (!reader || reader->isBeingDismissed() || !reader->presentingViewController()) {
         return;
     }
-    std::weak_ptr<ui::ViewController> self = weak_from_this();
-    reader->dismissModalViewControllerAnimated(true, [self] {
-        if (std::shared_ptr<ui::ViewController> s = self.lock()) {
-            screenOf(s)->presentZBarReader();  // a reader that waited for this one
+    const std::weak_ptr<bool> alive = alive_;
+    reader->dismissModalViewControllerAnimated(true, [this, alive] {
+        if (!alive.expired()) {
+            presentZBarReader();  // a reader that waited for this one
         }
     });
 }
 
-void BarcodeViewController::readerControllerDidReadSymbols(camera::ReaderController* reader,
-                                                           const camera::ScanResultSet& results)
+void CameraCapture::readerControllerDidReadSymbols(camera::ReaderController* reader,
+                                                   const camera::ScanResultSet& results)
 {
     std::vector<std::optional<QString>> texts;
     texts.reserve(results.size());
@@ -127,15 +118,15 @@ void BarcodeViewController::readerControllerDidReadSymbols(camera::ReaderControl
     readerDidFinishPickingResults(reader, texts);
 }
 
-void BarcodeViewController::readerDidFinishPickingResults(ui::ViewController* reader,
-                                                          const std::vector<std::optional<QString>>& symbolTexts)
+void CameraCapture::readerDidFinishPickingResults(ui::ViewController* reader,
+                                                  const std::vector<std::optional<QString>>& symbolTexts)
 {
     // The report counts when the current walk waits at a reader and it comes
-    // from the reader on screen (a caller that names no reader means that one).
+    // from the reader on screen.
     const std::shared_ptr<ui::ViewController> onScreen = zbarReader.lock();
     const bool fromReaderOnScreen =
         !reader || (reader == onScreen.get() && !reader->isBeingDismissed() && !zbarReaderPending);
-    if (!readerWait || readerWait->walkId != walkId || !fromReaderOnScreen) {
+    if (!walk_.waitsAtReader() || !fromReaderOnScreen) {
         foundation::log("---%s: result of an earlier walk, dropped", __func__);
         dismissZBarReader(reader);
         return;
@@ -153,31 +144,22 @@ void BarcodeViewController::readerDidFinishPickingResults(ui::ViewController* re
         foundation::log("---%s: no symbol with a text, still waiting", __func__);
         return;
     }
-    const PendingManual mark = *readerWait;
-    readerWait.reset();
     zbarReaderPending = false;
-    ui::ViewController* shown = reader ? reader : onScreen.get();
-    if (!waitStillCurrent(mark)) {
-        dismissZBarReader(shown);
-        endWalk("mode or parameter list changed at the reader");
-        return;
-    }
-    modes.current().messArray.append(*text);
-    dismissZBarReader(shown);
+    dismissZBarReader(reader ? reader : onScreen.get());
     // At once: the next parameter's prompt or reader, or the delivery, starts
     // while this reader is still leaving.
-    run();
+    walk_.scanned(*text);
 }
 
-void BarcodeViewController::zbarCancelMethod()
+void CameraCapture::zbarCancelMethod()
 {
-    const bool waiting = readerWait && readerWait->walkId == walkId;
+    const bool waiting = walk_.waitsAtReader();
     if (std::shared_ptr<ui::ViewController> reader = zbarReader.lock()) {
         dismissZBarReader(reader.get());
     }
     if (waiting) {
         zbarReaderPending = false;
-        endWalk("reader cancelled");
+        walk_.readerCancelled();
     } else {
         foundation::log("---%s: reader of an earlier walk closed", __func__);
     }

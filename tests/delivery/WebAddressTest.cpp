@@ -2,7 +2,7 @@
 // the data parameters.
 #include <gtest/gtest.h>
 
-#include "WebTestPrint.h"
+#include "support/QtPrint.h"
 
 #include "delivery/WebAddress.h"
 

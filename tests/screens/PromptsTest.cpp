@@ -41,7 +41,7 @@ TEST_F(Prompts, ManualPromptOpensEmptyAndAnEmptyConfirmAppendsTheEmptyText)
     EXPECT_TRUE(s.walkWaiting());
     advance(0.1);
     EXPECT_EQ(s.modes.computer.messArray, QStringList({"", "ENTER"}));
-    EXPECT_EQ(s.socketData, QStringLiteral("{}[13]\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{}[13]\r\n"));
     EXPECT_FALSE(s.walkWaiting());
 }
 
@@ -56,7 +56,7 @@ TEST_F(Prompts, EachManualPromptOfAWalkOpensEmpty)
     EXPECT_TRUE(walktest::isInside(s.textView.get(), manualPrompt()));
     confirmManual("second");
     advance(0.5);
-    EXPECT_EQ(s.socketData, QStringLiteral("{first}{second}\r\n"));
+    EXPECT_EQ(s.exchange->socketData(), QStringLiteral("{first}{second}\r\n"));
 }
 
 TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
@@ -124,7 +124,8 @@ TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
             EXPECT_TRUE(app.web().fixTextArray().isEmpty()) << c.name;
         }
         // Its only button never schedules the manual continuation.
-        EXPECT_FALSE(s.pendingManual.has_value()) << c.name;
+        EXPECT_FALSE(s.walkWaiting()) << c.name;
+        advance(1.0);
         EXPECT_TRUE(s.modes.computer.messArray.isEmpty()) << c.name;
         EXPECT_TRUE(app.web().messArray().isEmpty()) << c.name;
         app.dismissAllAlerts();
@@ -215,7 +216,7 @@ TEST_F(SuccessDismissal, ByModeLoopFlagAndOpenPageSwitch)
         web.setRepeat(r.webLoop);
         web.switchWeb()->setOn(r.openPage);
         screen_->pagesOpened = 0;
-        const uint64_t walkBefore = s.walkId;
+        const uint64_t walkBefore = s.walk->walkId();
 
         auto* success = new ui::AlertView(QStringLiteral("消息提示"), QStringLiteral("发送成功"), &s,
                                           QStringLiteral("确定"), {});
@@ -223,10 +224,13 @@ TEST_F(SuccessDismissal, ByModeLoopFlagAndOpenPageSwitch)
         success->show();
         success->pressButtonAtIndex(0);
 
-        EXPECT_EQ(s.walkId != walkBefore, r.startsWalk) << r.name;
+        EXPECT_EQ(s.walk->walkId() != walkBefore, r.startsWalk) << r.name;
         EXPECT_EQ(walktest::alertTitled(QStringLiteral("请输入手动数据")) != nullptr, r.startsWalk) << r.name;
         EXPECT_EQ(screen_->pagesOpened, r.opensPage ? 1 : 0) << r.name;
-        EXPECT_FALSE(s.pendingManual.has_value()) << r.name;
+        // Its only button is no manual entry: nothing is appended later.
+        foundation::Scheduler::main().advance(1.0);
+        EXPECT_TRUE(s.modes.computer.messArray.isEmpty()) << r.name;
+        EXPECT_TRUE(web.messArray().isEmpty()) << r.name;
         while (ui::AlertView* top = ui::AlertView::topAlert()) {
             top->pressButtonAtIndex(0);
         }

@@ -1,74 +1,68 @@
-// The exchange with the receiver program, driven through the real main
-// screen against a fake receiver on 127.0.0.1.
+// The exchange with the receiver program as an object of its own: a
+// computer-mode set, a recording presenter in place of the screen, and a
+// fake receiver on 127.0.0.1 as the peer.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include "delivery/ReceiverProtocol.h"
+#include "delivery/Messages.h"
+#include "delivery/ReceiverExchange.h"
 #include "settings/PassPhrase.h"
 #include "settings/SystemSettings.h"
-#include "platform/ui/AlertView.h"
-#include "support/AppHarness.h"
 #include "support/EventLoop.h"
 #include "support/FakeReceiver.h"
-#include "web/WebTestPrint.h"
+#include "support/LogRecorder.h"
+#include "support/QtPrint.h"
+#include "support/RecordingPresenter.h"
+#include "support/ScopedConfig.h"
 
 using testsupport::FakeReceiver;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using Answer = testsupport::FakeReceiver::Answer;
+namespace messages = delivery::messages;
 
 namespace {
 
 const QString kPhrase = QStringLiteral("Ab3!xY9#qW2$eR7");
 const QByteArray kPassLine = "PASSWORD:Ab3!xY9#qW2$eR7\r\n";
 
-const QString kSuccess = QStringLiteral("发送成功");
-const QString kRetry = QStringLiteral("连接失败,请重试");
-const QString kReconnect = QStringLiteral("连接失败,请重新连接");
-const QString kVerifyFailed = QStringLiteral("验证失败，请重新验证");
-const QString kServerError = QStringLiteral("服务器异常,请重新发送");
-const QString kNothingYet = QStringLiteral("亲，请先点击‘添加参数’添加一个");
+const QString kSuccess = messages::kSentToReceiver;
+const QString kRetry = messages::kConnectionFailed;
+const QString kReconnect = messages::kConnectionCannotStart;
+const QString kVerifyFailed = messages::kPassPhraseRefused;
+const QString kServerError = messages::kDataLineRefused;
+const QString kNothingYet = messages::kAddParameterFirst;
 
-testsupport::AppHarnessOptions withPassPhrase()
+QByteArray passPhraseConfig()
 {
     qunsetenv("SCANPAD_PASSPHRASE");
-    testsupport::AppHarnessOptions options;
-    options.config = "passphrase=" + kPhrase.toLatin1() + "\n";
-    return options;
-}
-
-QStringList alertMessages()
-{
-    QStringList messages;
-    for (ui::AlertView* alert : ui::AlertView::visibleAlerts()) {
-        messages << alert->message();
-    }
-    return messages;
+    return "passphrase=" + kPhrase.toLatin1() + "\n";
 }
 
 class ExchangeTest : public ::testing::Test {
 protected:
-    testsupport::AppHarness app{withPassPhrase()};
-    BarcodeViewController& s = app.screen();
+    testsupport::ScopedConfig config{passPhraseConfig()};
+    testsupport::LogRecorder log;
+    settings::ParameterSet computer;
+    testsupport::RecordingPresenter presenter;
+    delivery::ReceiverExchange exchange{computer, presenter};
     FakeReceiver receiver{kPhrase};
 
     void SetUp() override
     {
-        s.modes.isTcpOrHttp = 1;
-        s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-        s.modes.computer.currPort = receiver.portText();
+        computer.ipStr = QStringLiteral("127.0.0.1");
+        computer.currPort = receiver.portText();
     }
     void TearDown() override { receiver::setExchangeTimeout(receiver::kDefaultExchangeTimeout); }
 
-    // A walk of a fixed text and a key: handed to the delivery within the start.
+    // A walk of a fixed text and a key, handed over as the walk does.
     void walk(const QString& fixedText = QStringLiteral("42"))
     {
-        s.modes.computer.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
-        s.modes.computer.fixTextArray = {{QStringLiteral("1"), fixedText}};
-        ++s.modes.computer.listGeneration;
-        s.setMethod();
+        computer.contentArray = {QStringLiteral("固定数据"), QStringLiteral("TAB")};
+        computer.messArray = {fixedText, QStringLiteral("TAB")};
+        ASSERT_TRUE(exchange.deliver());
     }
     static QByteArray lineOf(const QString& fixedText = QStringLiteral("42"))
     {
@@ -76,42 +70,56 @@ protected:
     }
     bool waitForAlerts(int count, int ms = 5000)
     {
-        return pumpUntil([&] { return int(ui::AlertView::visibleAlerts().size()) >= count; }, ms);
+        return pumpUntil([&] { return int(presenter.alerts.size()) >= count; }, ms);
     }
-    bool hudHidden() const { return s.hudView->isHidden(); }
+    bool hudHidden() const { return !presenter.busy; }
     void deliverOnce()
     {
         walk();
         ASSERT_TRUE(waitForAlerts(1));
-        ASSERT_EQ(alertMessages(), QStringList{kSuccess});
-        app.dismissAllAlerts();
+        ASSERT_EQ(presenter.alertMessages(), QStringList{kSuccess});
+        presenter.dismissAll();
     }
 };
 
 }  // namespace
 
+TEST_F(ExchangeTest, ValuesOutOfStepAreNeverSent)
+{
+    computer.contentArray = {QStringLiteral("拍摄条码"), QStringLiteral("TAB")};
+    computer.messArray = {QStringLiteral("42")};
+    EXPECT_FALSE(exchange.deliver());
+    EXPECT_FALSE(exchange.deliveryRunning());
+    EXPECT_FALSE(exchange.socketData().has_value());
+    EXPECT_TRUE(hudHidden());
+    pumpFor(100);
+    EXPECT_EQ(receiver.connectionCount(), 0);
+    EXPECT_TRUE(log.contains("---linkSocket: 2 parameters, 1 values: out of step, nothing sent"));
+}
+
 TEST_F(ExchangeTest, NewConnectionSendsPassPhraseThenDataLine)
 {
     walk(QStringLiteral("货号 A{1}"));
-    EXPECT_TRUE(s.deliveryRunning);
+    EXPECT_TRUE(exchange.deliveryRunning());
     ASSERT_TRUE(waitForAlerts(1));
 
     const QByteArray line = "{货号 A/*LB*/1/*RB*/}[9]\r\n";
     EXPECT_EQ(receiver.received(), kPassLine + line);
     EXPECT_EQ(receiver.lines().value(0).size(), 26);
-    ui::AlertView* alert = ui::AlertView::topAlert();
-    EXPECT_EQ(alert->title(), QStringLiteral("消息提示"));
-    EXPECT_EQ(alert->message(), kSuccess);
-    EXPECT_EQ(alert->tag(), 10);
-    EXPECT_EQ(alert->delegate(), static_cast<ui::AlertViewDelegate*>(&s));
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("确定"));
-    EXPECT_EQ(alert->numberOfButtons(), 1);
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, kSuccess);
+    EXPECT_TRUE(presenter.alerts[0].success);
+    // The line stays for the resend button and shows as the current settings,
+    // which the table shows again once the reply is in.
+    EXPECT_EQ(exchange.socketData(), QString::fromUtf8(line));
+    EXPECT_EQ(computer.info, QString::fromUtf8(line));
+    EXPECT_EQ(presenter.reloads, (std::vector<settings::Mode>{settings::Mode::Computer, settings::Mode::Computer}));
     EXPECT_TRUE(hudHidden());
-    EXPECT_FALSE(s.deliveryRunning);
-    EXPECT_EQ(s.verSuc, 1);
-    EXPECT_EQ(s.socketLink, 1);
-    EXPECT_TRUE(s.tcpSocket->isConnected());
-    EXPECT_TRUE(app.logContains(QStringLiteral("----进入验证----")));
+    EXPECT_FALSE(exchange.deliveryRunning());
+    EXPECT_EQ(exchange.verSuc(), 1);
+    EXPECT_EQ(exchange.socketLink(), 1);
+    EXPECT_TRUE(exchange.tcpSocket()->isConnected());
+    EXPECT_TRUE(log.contains(QStringLiteral("----进入验证----")));
 }
 
 TEST_F(ExchangeTest, SecondWalkOnTheOpenConnectionSendsTheDataLineAlone)
@@ -119,7 +127,7 @@ TEST_F(ExchangeTest, SecondWalkOnTheOpenConnectionSendsTheDataLineAlone)
     deliverOnce();
     walk(QStringLiteral("43"));
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.received(), kPassLine + lineOf() + lineOf(QStringLiteral("43")));
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
@@ -149,8 +157,8 @@ TEST_F(ExchangeTest, OnlyTheFirstThreeBytesOfAReplyCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (s.tcpSocket->isConnected()) {
-            s.setAgain();
+        if (exchange.tcpSocket()->isConnected()) {
+            exchange.setAgain();
         }
         const int connectionsBefore = receiver.connectionCount();
         const qsizetype linesBefore = receiver.lines().size();
@@ -165,16 +173,16 @@ TEST_F(ExchangeTest, OnlyTheFirstThreeBytesOfAReplyCount)
             SCOPED_TRACE(text.toStdString());
             walk(text);
             ASSERT_TRUE(waitForAlerts(1));
-            EXPECT_EQ(alertMessages(), QStringList{kSuccess});
-            app.dismissAllAlerts();
+            EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
+            presenter.dismissAll();
         }
         pumpFor(300);  // the last tails come in; nothing more may happen
-        EXPECT_TRUE(alertMessages().isEmpty());
+        EXPECT_TRUE(presenter.alertMessages().isEmpty());
         EXPECT_EQ(receiver.lines().mid(linesBefore),
                   (QList<QByteArray>{kPassLine, lineOf(texts[0]), lineOf(texts[1]), lineOf(texts[2])}));
         EXPECT_EQ(receiver.connectionCount(), connectionsBefore + 1);
-        EXPECT_TRUE(s.tcpSocket->isConnected());
-        app.dismissAllAlerts();
+        EXPECT_TRUE(exchange.tcpSocket()->isConnected());
+        presenter.dismissAll();
     }
 }
 
@@ -196,13 +204,13 @@ TEST_F(ExchangeTest, BytesThatCameUnaskedAreNoReplyToTheNextLine)
         deliverOnce();
         receiver.sendRaw(c.unasked);
         pumpFor(150);
-        EXPECT_TRUE(alertMessages().isEmpty());
+        EXPECT_TRUE(presenter.alertMessages().isEmpty());
         receiver.queue(c.toDataLine);
         walk();
         ASSERT_TRUE(waitForAlerts(1));
         pumpFor(150);
-        EXPECT_EQ(alertMessages(), QStringList{c.message});
-        app.dismissAllAlerts();
+        EXPECT_EQ(presenter.alertMessages(), QStringList{c.message});
+        presenter.dismissAll();
     }
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
@@ -214,11 +222,11 @@ TEST_F(ExchangeTest, AResendWhileAConfirmationIsAwaitedGoesOutAfterIt)
     walk();
     ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 2; }));
     EXPECT_FALSE(hudHidden());  // the overlay covers the wait for the 102 as well
-    s.sendTcpSocketData();      // the resend button (called: the overlay keeps taps from it)
+    exchange.sendTcpSocketData();      // the resend button (called: the overlay keeps taps from it)
     pumpFor(150);
     EXPECT_EQ(receiver.lines().size(), 2) << "the second line waits for the first reply";
-    ASSERT_TRUE(pumpUntil([&] { return alertMessages().size() == 2; }));
-    EXPECT_EQ(alertMessages(), (QStringList{kSuccess, kSuccess}));
+    ASSERT_TRUE(pumpUntil([&] { return presenter.alertMessages().size() == 2; }));
+    EXPECT_EQ(presenter.alertMessages(), (QStringList{kSuccess, kSuccess}));
     EXPECT_EQ(receiver.lines(), (QList<QByteArray>{kPassLine, lineOf(), lineOf()}));
 }
 
@@ -234,8 +242,8 @@ TEST_F(ExchangeTest, ASilentReceiverFailsFiveSecondsAfterTheLine)
     const qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, 5000);
     EXPECT_LE(elapsed, 6500);
-    EXPECT_EQ(alertMessages(), QStringList{kRetry});
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kRetry});
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
     EXPECT_TRUE(hudHidden());
 }
 
@@ -244,16 +252,16 @@ TEST_F(ExchangeTest, AFloodingReceiverIsCutOffAndMemoryStaysBounded)
     deliverOnce();
     receiver.flood(qint64(256) << 20);  // far more than any reply
     ASSERT_TRUE(waitForAlerts(1, 10000));
-    EXPECT_EQ(alertMessages(), QStringList{kRetry});
-    EXPECT_FALSE(s.tcpSocket->isConnected());
-    EXPECT_LE(s.tcpSocket->peakBufferedBytes(), receiver::kWaitingBytesLimit + 1);
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kRetry});
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
+    EXPECT_LE(exchange.tcpSocket()->peakBufferedBytes(), receiver::kWaitingBytesLimit + 1);
     EXPECT_LT(receiver.floodedBytes(), qint64(64) << 20);
-    app.dismissAllAlerts();
+    presenter.dismissAll();
 
     // The next walk connects anew and is delivered.
     walk(QStringLiteral("after"));
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 2);
     EXPECT_TRUE(receiver.received().endsWith(kPassLine + lineOf(QStringLiteral("after"))));
 }
@@ -263,19 +271,19 @@ TEST_F(ExchangeTest, RefusedPassPhraseLeavesTheConnectionOpenAndUnverified)
     receiver.queueReply("102\r\n");  // a data-line code is no answer to the pass phrase
     walk();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kVerifyFailed});
-    EXPECT_EQ(ui::AlertView::topAlert()->delegate(), nullptr);
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kVerifyFailed});
+    EXPECT_FALSE(presenter.alerts.back().success);
     EXPECT_EQ(receiver.received(), kPassLine);
-    EXPECT_TRUE(s.tcpSocket->isConnected());
-    EXPECT_EQ(s.verSuc, 0);
+    EXPECT_TRUE(exchange.tcpSocket()->isConnected());
+    EXPECT_EQ(exchange.verSuc(), 0);
     EXPECT_TRUE(hudHidden());
-    EXPECT_FALSE(s.deliveryRunning);
-    app.dismissAllAlerts();
+    EXPECT_FALSE(exchange.deliveryRunning());
+    presenter.dismissAll();
 
     // The resend proves the phone again on the same connection.
-    s.sendTcpSocketData();
+    exchange.sendTcpSocketData();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.received(), kPassLine + kPassLine + lineOf());
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
@@ -295,26 +303,25 @@ TEST_F(ExchangeTest, RefusedDataLineLeavesTheConnectionVerified)
         SCOPED_TRACE(c.what);
         receiver.queueReply("101\r\n");
         receiver.queueReply(c.reply);
-        s.verSuc = 0;
-        if (s.tcpSocket->isConnected()) {
-            s.setAgain();
+        if (exchange.tcpSocket()->isConnected()) {
+            exchange.setAgain();
         }
         walk();
         ASSERT_TRUE(waitForAlerts(1));
-        EXPECT_EQ(alertMessages(), QStringList{kServerError});
-        EXPECT_EQ(ui::AlertView::topAlert()->delegate(), nullptr);
-        EXPECT_TRUE(s.tcpSocket->isConnected());
-        EXPECT_EQ(s.verSuc, 1);
-        EXPECT_FALSE(s.deliveryRunning);
-        app.dismissAllAlerts();
+        EXPECT_EQ(presenter.alertMessages(), QStringList{kServerError});
+        EXPECT_FALSE(presenter.alerts.back().success);
+        EXPECT_TRUE(exchange.tcpSocket()->isConnected());
+        EXPECT_EQ(exchange.verSuc(), 1);
+        EXPECT_FALSE(exchange.deliveryRunning());
+        presenter.dismissAll();
 
         // The resend sends the same line alone.
         const QByteArray before = receiver.received();
-        s.sendTcpSocketData();
+        exchange.sendTcpSocketData();
         ASSERT_TRUE(waitForAlerts(1));
-        EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+        EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
         EXPECT_EQ(receiver.received().mid(before.size()), lineOf());
-        app.dismissAllAlerts();
+        presenter.dismissAll();
     }
 }
 
@@ -336,8 +343,8 @@ TEST_F(ExchangeTest, AReplyShorterThanItsCodeWaitsUntilTheTimeOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (s.tcpSocket->isConnected()) {
-            s.setAgain();
+        if (exchange.tcpSocket()->isConnected()) {
+            exchange.setAgain();
         }
         const QByteArray before = receiver.received();
         for (const Answer& a : c.answers) {
@@ -345,11 +352,11 @@ TEST_F(ExchangeTest, AReplyShorterThanItsCodeWaitsUntilTheTimeOut)
         }
         walk();
         ASSERT_TRUE(waitForAlerts(1, 3000));
-        EXPECT_EQ(alertMessages(), QStringList{c.message});
+        EXPECT_EQ(presenter.alertMessages(), QStringList{c.message});
         EXPECT_EQ(receiver.received().mid(before.size()), c.sent);
         EXPECT_TRUE(hudHidden());
-        EXPECT_FALSE(s.deliveryRunning);
-        app.dismissAllAlerts();
+        EXPECT_FALSE(exchange.deliveryRunning());
+        presenter.dismissAll();
     }
 }
 
@@ -359,14 +366,14 @@ TEST_F(ExchangeTest, SuccessThenReceiverCloseShowsBothAlertsAndNextWalkStartsAne
     receiver.queue(Answer::replyThenClose("102\r\n"));
     walk();
     ASSERT_TRUE(waitForAlerts(2));
-    EXPECT_EQ(alertMessages(), (QStringList{kSuccess, kRetry}));  // the failure on top
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_EQ(presenter.alertMessages(), (QStringList{kSuccess, kRetry}));  // the failure on top
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
     EXPECT_TRUE(hudHidden());
-    app.dismissAllAlerts();
+    presenter.dismissAll();
 
     walk();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 2);
     EXPECT_EQ(receiver.received(), kPassLine + lineOf() + kPassLine + lineOf());
 }
@@ -376,8 +383,8 @@ TEST_F(ExchangeTest, ReceiverClosingAnIdleConnectionShowsTheFailure)
     deliverOnce();
     receiver.closeAll();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kRetry});
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kRetry});
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
 }
 
 TEST_F(ExchangeTest, SilenceAfter101EndsInAReadTimeOut)
@@ -387,11 +394,11 @@ TEST_F(ExchangeTest, SilenceAfter101EndsInAReadTimeOut)
     receiver.queue(Answer::silence());
     walk();
     ASSERT_TRUE(waitForAlerts(1, 3000));
-    EXPECT_EQ(alertMessages(), QStringList{kRetry});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kRetry});
     EXPECT_EQ(receiver.received(), kPassLine + lineOf());
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
     EXPECT_TRUE(hudHidden());
-    EXPECT_FALSE(s.deliveryRunning);
+    EXPECT_FALSE(exchange.deliveryRunning());
 }
 
 TEST_F(ExchangeTest, FailedConnectionsShowRetry)
@@ -407,114 +414,114 @@ TEST_F(ExchangeTest, FailedConnectionsShowRetry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        s.modes.computer.ipStr = c.host;
-        s.modes.computer.currPort = c.port;
+        computer.ipStr = c.host;
+        computer.currPort = c.port;
         walk();
         ASSERT_TRUE(waitForAlerts(1));
-        EXPECT_EQ(alertMessages(), QStringList{kRetry});
-        EXPECT_EQ(s.socketLink, 1);
+        EXPECT_EQ(presenter.alertMessages(), QStringList{kRetry});
+        EXPECT_EQ(exchange.socketLink(), 1);
         EXPECT_TRUE(hudHidden());
-        EXPECT_FALSE(s.deliveryRunning);
-        app.dismissAllAlerts();
+        EXPECT_FALSE(exchange.deliveryRunning());
+        presenter.dismissAll();
     }
     EXPECT_EQ(receiver.connectionCount(), 0);
 }
 
 TEST_F(ExchangeTest, ConnectThatCannotStartShowsReconnect)
 {
-    s.socketData = QString::fromUtf8(lineOf());
+    exchange.setSocketData(QString::fromUtf8(lineOf()));
     const std::optional<QString> hosts[] = {QString(), std::nullopt};
     for (const auto& host : hosts) {
-        s.modes.computer.ipStr = host;
-        s.hudView->setHidden(false);
-        s.sendTcpSocketData();
-        ASSERT_EQ(alertMessages(), QStringList{kReconnect});  // at once, no callback needed
+        computer.ipStr = host;
+        presenter.busy = true;
+        exchange.sendTcpSocketData();
+        ASSERT_EQ(presenter.alertMessages(), QStringList{kReconnect});  // at once, no callback needed
         EXPECT_TRUE(hudHidden());
-        EXPECT_EQ(s.socketLink, 1);
-        EXPECT_FALSE(s.tcpSocket->isConnecting());
-        app.dismissAllAlerts();
+        EXPECT_EQ(exchange.socketLink(), 1);
+        EXPECT_FALSE(exchange.tcpSocket()->isConnecting());
+        presenter.dismissAll();
     }
     pumpFor(100);
-    EXPECT_TRUE(alertMessages().isEmpty());
+    EXPECT_TRUE(presenter.alertMessages().isEmpty());
 }
 
 TEST_F(ExchangeTest, PortTextIsTakenModulo65536)
 {
-    s.modes.computer.currPort = QString::number(receiver.port() + 65536) + QStringLiteral("xyz");
+    computer.currPort = QString::number(receiver.port() + 65536) + QStringLiteral("xyz");
     walk();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 1);
 }
 
 TEST_F(ExchangeTest, ClearWhileConnectedClosesSilentlyAndResendConnectsAgain)
 {
     deliverOnce();
-    s.setAgain();
-    EXPECT_FALSE(s.tcpSocket->isConnected());
+    exchange.setAgain();
+    EXPECT_FALSE(exchange.tcpSocket()->isConnected());
     EXPECT_TRUE(pumpUntil([&] { return receiver.openConnections() == 0; }));
     pumpFor(100);
-    EXPECT_TRUE(alertMessages().isEmpty());
+    EXPECT_TRUE(presenter.alertMessages().isEmpty());
     EXPECT_TRUE(hudHidden());
 
-    s.sendTcpSocketData();  // the resend button
+    exchange.sendTcpSocketData();  // the resend button
     EXPECT_TRUE(hudHidden());  // none before the connection opens
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 2);
     EXPECT_EQ(receiver.received(), kPassLine + lineOf() + kPassLine + lineOf());
 }
 
 TEST_F(ExchangeTest, ClearWhileConnectingLetsTheAttemptGoOn)
 {
-    s.socketData = QString::fromUtf8(lineOf());
-    s.sendTcpSocketData();
-    ASSERT_TRUE(s.tcpSocket->isConnecting());
-    s.setAgain();
+    exchange.setSocketData(QString::fromUtf8(lineOf()));
+    exchange.sendTcpSocketData();
+    ASSERT_TRUE(exchange.tcpSocket()->isConnecting());
+    exchange.setAgain();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.received(), kPassLine + lineOf());
-    app.dismissAllAlerts();
+    presenter.dismissAll();
 
     // A failing attempt after a clear shows nothing.
-    s.setAgain();
-    s.modes.computer.currPort = QString::number(FakeReceiver::closedPort());
-    s.sendTcpSocketData();
-    ASSERT_TRUE(s.tcpSocket->isConnecting());
-    s.setAgain();
-    ASSERT_TRUE(pumpUntil([&] { return !s.tcpSocket->isConnecting(); }));
+    exchange.setAgain();
+    computer.currPort = QString::number(FakeReceiver::closedPort());
+    exchange.sendTcpSocketData();
+    ASSERT_TRUE(exchange.tcpSocket()->isConnecting());
+    exchange.setAgain();
+    ASSERT_TRUE(pumpUntil([&] { return !exchange.tcpSocket()->isConnecting(); }));
     pumpFor(100);
-    EXPECT_TRUE(alertMessages().isEmpty());
+    EXPECT_TRUE(presenter.alertMessages().isEmpty());
     EXPECT_TRUE(hudHidden());
 }
 
 TEST_F(ExchangeTest, SendWhileConnectingIsIgnored)
 {
-    s.socketData = QString::fromUtf8(lineOf());
-    s.sendTcpSocketData();
-    ASSERT_TRUE(s.tcpSocket->isConnecting());
-    app.clearLog();
-    s.sendTcpSocketData();
-    EXPECT_TRUE(app.logContains(QStringLiteral("pending")));
+    exchange.setSocketData(QString::fromUtf8(lineOf()));
+    exchange.sendTcpSocketData();
+    ASSERT_TRUE(exchange.tcpSocket()->isConnecting());
+    log.clear();
+    exchange.sendTcpSocketData();
+    EXPECT_TRUE(log.contains(QStringLiteral("pending")));
     ASSERT_TRUE(waitForAlerts(1));
     pumpFor(200);
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 1);
     EXPECT_EQ(receiver.received(), kPassLine + lineOf());
 }
 
 TEST_F(ExchangeTest, ResendBeforeAnyWalkAsksForParameters)
 {
-    ASSERT_FALSE(s.socketData.has_value());
-    s.sendTcpSocketData();
-    EXPECT_EQ(alertMessages(), QStringList{kNothingYet});
-    EXPECT_EQ(s.socketLink, 0);
+    ASSERT_FALSE(exchange.socketData().has_value());
+    exchange.sendTcpSocketData();
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kNothingYet});
+    EXPECT_EQ(exchange.socketLink(), 0);
     pumpFor(100);
     EXPECT_EQ(receiver.connectionCount(), 0);
-    app.dismissAllAlerts();
-    s.socketData = QString();
-    s.sendTcpSocketData();
-    EXPECT_EQ(alertMessages(), QStringList{kNothingYet});
+    presenter.dismissAll();
+    exchange.setSocketData(QString());
+    exchange.sendTcpSocketData();
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kNothingYet});
 }
 
 TEST_F(ExchangeTest, PassPhraseNeverReachesTheLog)
@@ -522,12 +529,12 @@ TEST_F(ExchangeTest, PassPhraseNeverReachesTheLog)
     receiver.queueReply("103\r\n");  // refused once
     walk();
     ASSERT_TRUE(waitForAlerts(1));
-    app.dismissAllAlerts();
-    s.sendTcpSocketData();
+    presenter.dismissAll();
+    exchange.sendTcpSocketData();
     ASSERT_TRUE(waitForAlerts(1));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
-    ASSERT_FALSE(app.logLines().isEmpty());
-    for (const QString& line : app.logLines()) {
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
+    ASSERT_FALSE(log.lines().isEmpty());
+    for (const QString& line : log.lines()) {
         EXPECT_FALSE(line.contains(kPhrase)) << line.toStdString();
     }
 }
@@ -535,23 +542,22 @@ TEST_F(ExchangeTest, PassPhraseNeverReachesTheLog)
 TEST(ExchangeConfig, BadConfiguredPassPhraseLeavesTheBuiltInOneOnTheWire)
 {
     qunsetenv("SCANPAD_PASSPHRASE");
-    testsupport::AppHarnessOptions options;
-    options.config = "passphrase=too short\n";
     testing::internal::CaptureStderr();
-    testsupport::AppHarness app(options);
+    testsupport::ScopedConfig config("passphrase=too short\n");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("too short"), std::string::npos) << err;
     const QString phrase = settings::systemSettings().passPhrase;
     ASSERT_TRUE(settings::isValidPassPhrase(phrase));
 
     FakeReceiver receiver(phrase);
-    BarcodeViewController& s = app.screen();
-    s.modes.isTcpOrHttp = 1;
-    s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-    s.modes.computer.currPort = receiver.portText();
-    s.socketData = QStringLiteral("{1}\r\n");
-    s.sendTcpSocketData();
-    ASSERT_TRUE(pumpUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
-    EXPECT_EQ(alertMessages(), QStringList{kSuccess});
+    settings::ParameterSet computer;
+    computer.ipStr = QStringLiteral("127.0.0.1");
+    computer.currPort = receiver.portText();
+    testsupport::RecordingPresenter presenter;
+    delivery::ReceiverExchange exchange(computer, presenter);
+    exchange.setSocketData(QStringLiteral("{1}\r\n"));
+    exchange.sendTcpSocketData();
+    ASSERT_TRUE(pumpUntil([&] { return !presenter.alerts.empty(); }));
+    EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.received(), receiver::passPhraseLine(phrase) + "{1}\r\n");
 }
