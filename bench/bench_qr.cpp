@@ -495,10 +495,14 @@ std::vector<Category> makeCategories(int frames, const std::string& only) {
     single("curved paper", 640, 480, 2, 8, curved, 23);
     Look dots = nominal;
     dots.angle = 360;
-    dots.moduleMin = 4;
+    dots.tiltMax = 25;
+    dots.moduleMin = 3.5;
     dots.moduleMax = 6;
-    dots.dotMin = 0.55;
-    dots.dotMax = 0.9;
+    dots.blur = 0;
+    dots.blurModulesMin = 0.15;
+    dots.blurModulesMax = 0.35;
+    dots.dotMin = 0.45;
+    dots.dotMax = 0.85;
     dots.roundFinders = 0.5;
     single("dot modules", 640, 480, 1, 8, dots, 24);
     Look bled = nominal;

@@ -85,12 +85,26 @@ DecodedCode toDecodedCode(DetectedCode& d) {
 
 }  // namespace
 
+struct QrReader::Storage {
+    BinaryImage binary;
+    DetectStorage detect;
+};
+
+QrReader::QrReader() : storage_(std::make_unique<Storage>()) {}
+QrReader::~QrReader() = default;
+
 DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stride) {
+    thread_local QrReader reader;
+    return reader.read(grey, width, height, stride);
+}
+
+DecodedCodeList QrReader::read(const uint8_t* grey, int width, int height, int stride) {
     DecodedCodeList out;
     if (!grey || width < 21 || height < 21 || stride < width)
         return out;
     const GreyImageView view{grey, width, height, stride};
-    const BinaryImage bin = binarize(view);
+    BinaryImage& bin = storage_->binary;
+    binarize(view, bin);
     if (bin.flat)
         return out;
     const std::vector<FinderPattern> finders = findFinderPatterns(bin, kMaxFinders);
@@ -121,7 +135,7 @@ DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stri
             trio.finder[k] = &finders[id];
             trio.edges[k] = &*edges[id];
         }
-        auto d = detectCode(view, bin, trio, budget);
+        auto d = detectCode(view, bin, trio, budget, storage_->detect);
         if (!d)
             continue;
         used[size_t(t.topLeft)] = used[size_t(t.topRight)] = used[size_t(t.bottomLeft)] = true;

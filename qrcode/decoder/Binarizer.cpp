@@ -198,26 +198,48 @@ int windowArea(int x, int y, int bx, int by, int r) {
 
 }  // namespace
 
-void BinaryImage::binarizeRow(int y, uint8_t* out, uint8_t* rowThresholds, int& thresholdsRow) const {
-    const int w = grey.width;
-    const int br = y >> kBlockShift;
-    if (thresholdsRow != br) {
-        thresholdsRow = br;
-        const uint8_t* t = thresholds.data() + size_t(br) * size_t(blocksX);
-        for (int bc = 0; bc < blocksX; ++bc)
-            std::fill_n(rowThresholds + bc * kBlock, std::min(kBlock, w - bc * kBlock), t[bc]);
+namespace {
+
+// Every pixel against its block's threshold, sixteen at a time.
+void binarizePixels(BinaryImage& out) {
+    const GreyImageView& g = out.grey;
+    const int w = g.width, h = g.height, B = BinaryImage::kBlock;
+    out.bits.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = g.data + size_t(y) * size_t(g.stride);
+        const uint8_t* t = out.thresholds.data() + size_t(y >> BinaryImage::kBlockShift) * size_t(out.blocksX);
+        uint8_t* o = out.bits.data() + size_t(y) * size_t(w);
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + B <= w; x += B) {
+            // Dark where the threshold exceeds the grey: the saturated
+            // difference is then above 0.
+            const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i thr = _mm_set1_epi8(char(t[x >> BinaryImage::kBlockShift]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_min_epu8(_mm_subs_epu8(thr, grey), one));
+        }
+#endif
+        for (; x < w; ++x)
+            o[x] = p[x] < t[x >> BinaryImage::kBlockShift] ? 1 : 0;
     }
-    const uint8_t* p = grey.data + size_t(y) * size_t(grey.stride);
-    for (int x = 0; x < w; ++x)
-        out[x] = p[x] < rowThresholds[x] ? 1 : 0;
 }
+
+}  // namespace
 
 BinaryImage binarize(const GreyImageView& g) {
     BinaryImage out;
+    binarize(g, out);
+    return out;
+}
+
+void binarize(const GreyImageView& g, BinaryImage& out) {
     out.grey = g;
+    out.flat = true;
+    out.blocksX = out.blocksY = 0;
     const int w = g.width, h = g.height, B = BinaryImage::kBlock;
     if (!g.data || w <= 0 || h <= 0)
-        return out;
+        return;
     const int bx = (w + B - 1) / B, by = (h + B - 1) / B;
     out.blocksX = bx;
     out.blocksY = by;
@@ -234,7 +256,7 @@ BinaryImage binarize(const GreyImageView& g) {
         any |= e;
     }
     if (!any)
-        return out;
+        return;
     out.flat = false;
 
     // A block near edges takes the level halfway between the darkest and the
@@ -271,7 +293,7 @@ BinaryImage binarize(const GreyImageView& g) {
             const int wideMean = int(float(wide[i]) * inverse[windowArea(x, y, bx, by, kWide)]);
             out.thresholds[i] = s.mean[i] + needed / 2 < wideMean ? uint8_t(wideMean) : 0;
         }
-    return out;
+    binarizePixels(out);
 }
 
 }  // namespace qr

@@ -8,7 +8,7 @@
 // neighbourhood is dark only when it is clearly darker than a wide
 // neighbourhood (the inside of a large dark module), else light; so blank
 // paper and its noise stay light. A frame without any contrast is reported
-// flat at once.
+// flat at once; any other is binarized whole, one byte a pixel.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +30,8 @@ struct GreyImageView {
     float interpolate(double x, double y) const;
 };
 
-// The frame with its block thresholds: a pixel is dark when it is darker
-// than the threshold of its block. Nothing is binarized ahead of use; rows
-// are binarized as they are scanned.
+// The frame with its block thresholds, and binarized: a pixel is dark when
+// it is darker than the threshold of its block.
 class BinaryImage {
 public:
     static constexpr int kBlockShift = 4;
@@ -42,11 +41,9 @@ public:
     int height() const { return grey.height; }
     // The threshold in force at a pixel: darker pixels are dark.
     int threshold(int x, int y) const { return thresholds[size_t(y >> kBlockShift) * size_t(blocksX) + size_t(x >> kBlockShift)]; }
-    bool dark(int x, int y) const { return grey.at(x, y) < threshold(x, y); }
-    // Row y binarized into out (width bytes, 1 = dark); rowThresholds is
-    // scratch of width bytes that holds the thresholds of y's block row
-    // (it is refilled when y enters another block row).
-    void binarizeRow(int y, uint8_t* out, uint8_t* rowThresholds, int& thresholdsRow) const;
+    bool dark(int x, int y) const { return bits[size_t(y) * size_t(grey.width) + size_t(x)] != 0; }
+    // Row y, width bytes, 1 = dark.
+    const uint8_t* row(int y) const { return bits.data() + size_t(y) * size_t(grey.width); }
 
     // True when the frame has no contrast anywhere (no thresholds then).
     bool flat = true;
@@ -54,8 +51,12 @@ public:
     int blocksX = 0;
     int blocksY = 0;
     std::vector<uint8_t> thresholds;  // per block, row-major
+    std::vector<uint8_t> bits;        // per pixel, row-major (not filled for a flat frame)
 };
 
+// Binarizes into `out`, keeping the storage it already has (a reader that
+// binarizes frame after frame allocates only when frames grow).
+void binarize(const GreyImageView& grey, BinaryImage& out);
 BinaryImage binarize(const GreyImageView& grey);
 
 }  // namespace qr

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "qrcode/decoder/AlignmentPattern.h"
-#include "qrcode/decoder/ModuleSamples.h"
+#include "qrcode/decoder/FormatInfo.h"
 #include "qrcode/decoder/Sampler.h"
 
 namespace qr {
@@ -12,8 +12,21 @@ namespace qr {
 namespace {
 
 // Timing patterns read at least this well before a grid is decoded (a wrong
-// guess reads about half of them right).
+// guess reads about half of them right); this well, and a grid that fails
+// is read again in other ways even when its format information is lost.
 constexpr double kMinTiming = 0.65;
+constexpr double kSureTiming = 0.8;
+
+// Whether the grid's format information reads: both copies name the same
+// level and mask, or one copy lies within one bit of a valid word (a random
+// block does either about one time in fifty).
+bool formatReads(const BitMatrix& grid) {
+    const auto copies = readFormatCopies(grid);
+    const auto a = nearestFormat(copies[0]), b = nearestFormat(copies[1]);
+    if (a && b && a->info.level == b->info.level && a->info.mask == b->info.mask)
+        return true;
+    return (a && a->distance <= 1) || (b && b->distance <= 1);
+}
 
 PointF unit(PointF v) {
     const double l = std::hypot(v.x, v.y);
@@ -80,7 +93,7 @@ struct Candidate {
 }  // namespace
 
 std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
-                                       DecodeBudget& budget) {
+                                       DecodeBudget& budget, DetectStorage& storage) {
     const FinderPattern& tl = *trio.finder[0];
     const FinderPattern& tr = *trio.finder[1];
     const FinderPattern& bl = *trio.finder[2];
@@ -139,8 +152,8 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
     }
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
 
-    ModuleSamples samples;
-    BitMatrix grid;
+    ModuleSamples& samples = storage.samples;
+    BitMatrix& grid = storage.grid;
     int tried = 0;
     for (const Candidate& c : cands) {
         if (c.timing < kMinTiming || tried == 3)
@@ -177,13 +190,56 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
             thresholdModules(samples, 0, grid);
             if (auto r = decodeGrid(grid))
                 return DetectedCode{std::move(*r), dim, t};
+            // The readings again, decided other ways, for a picture that
+            // spoils the plain threshold: only where the timing patterns or
+            // the format information show that a code lies there (texture
+            // that happens to look like finders mostly shows neither).
+            if (c.timing < kSureTiming && !formatReads(grid))
+                continue;
+            auto attempt = [&](auto&& decideModules) -> std::optional<DetectedCode> {
+                if (budget.spent() || !decideModules())
+                    return std::nullopt;
+                --budget.grids;
+                if (auto r = decodeGrid(grid))
+                    return DetectedCode{std::move(*r), dim, t};
+                return std::nullopt;
+            };
+            // Dark modules that do not reach the threshold (thin dots), or
+            // light ones: split the readings where they fall apart.
+            const float split = splitOffset(samples);
+            if (auto d = attempt([&] {
+                    thresholdModules(samples, split, grid);
+                    return std::fabs(split) > 0.1f * samples.contrast;
+                }))
+                return d;
+            // Darks and lights that read otherwise in one part of the code
+            // than in another: each module against those around it.
+            if (auto d = attempt([&] {
+                    localMeanModules(samples, 4, grid);
+                    return true;
+                }))
+                return d;
             // Blur may have swallowed lone modules: decide them against what
             // their neighbours make of them.
-            if (budget.spent() || !equalizeModules(samples, c.version, grid))
+            if (auto d = attempt([&] { return equalizeModules(samples, c.version, grid); }))
+                return d;
+            // Ink that bled (or light that did) leaves lone modules a small
+            // spot, maybe off the centre: look about the module.
+            if (budget.spent())
                 continue;
-            --budget.grids;
-            if (auto r = decodeGrid(grid))
-                return DetectedCode{std::move(*r), dim, t};
+            sampleModuleCorners(reader, t, 0.25, samples);
+            // Thin dots: the centre point alone, against the modules around.
+            if (auto d = attempt([&] {
+                    localMeanModules(samples, samples.centre, 4, grid);
+                    return true;
+                }))
+                return d;
+            for (bool lightBiased : {true, false})
+                if (auto d = attempt([&] {
+                        biasedModules(samples, lightBiased, grid);
+                        return true;
+                    }))
+                    return d;
         }
     }
     return std::nullopt;

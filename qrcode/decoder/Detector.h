@@ -9,6 +9,7 @@
 #include "qrcode/decoder/FinderOutline.h"
 #include "qrcode/decoder/FinderPattern.h"
 #include "qrcode/decoder/GridDecoder.h"
+#include "qrcode/decoder/ModuleSamples.h"
 #include "qrcode/decoder/PerspectiveTransform.h"
 
 namespace qr {
@@ -36,7 +37,13 @@ struct FinderTrio {
     const FinderEdges* edges[3];
 };
 
+// Working storage of detectCode, kept from one call to the next.
+struct DetectStorage {
+    ModuleSamples samples;
+    BitMatrix grid;
+};
+
 std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& binary, const FinderTrio& trio,
-                                       DecodeBudget& budget);
+                                       DecodeBudget& budget, DetectStorage& storage);
 
 }  // namespace qr

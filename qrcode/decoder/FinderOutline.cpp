@@ -1,6 +1,7 @@
 #include "qrcode/decoder/FinderOutline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -102,9 +103,15 @@ FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f) {
     const double ms = f.moduleSize;
     const double maxLength = 11 * ms + 2;
     FinderEdges e;
+    // The ray directions, worked out once.
+    static const std::array<PointF, kRays> directions = [] {
+        std::array<PointF, kRays> d;
+        for (int i = 0; i < kRays; ++i)
+            d[size_t(i)] = {std::cos(2 * M_PI * i / kRays), std::sin(2 * M_PI * i / kRays)};
+        return d;
+    }();
     for (int i = 0; i < kRays; ++i) {
-        const double a = 2 * M_PI * i / kRays;
-        const PointF dir{std::cos(a), std::sin(a)};
+        const PointF dir = directions[size_t(i)];
         const double t = outerEdge(img, f.center, dir, maxLength);
         if (t < 2.5 * ms || t > 11 * ms)
             continue;

@@ -33,6 +33,11 @@ namespace {
 
 constexpr int kMaxSightings = 400;
 
+// Unit vectors at 0, 45, 90 ... 315 degrees.
+constexpr double kHalfRoot2 = 0.70710678118654752;
+constexpr PointF kEight[8] = {{1, 0}, {kHalfRoot2, kHalfRoot2}, {0, 1}, {-kHalfRoot2, kHalfRoot2},
+                              {-1, 0}, {-kHalfRoot2, -kHalfRoot2}, {0, -1}, {kHalfRoot2, -kHalfRoot2}};
+
 // The runs crossing (x, y) along the step (dx, dy): the dark run holding
 // (x, y), then light and dark outwards on both sides, each at most maxRun
 // steps. Gives the five lengths and where the middle run's centre lies,
@@ -125,14 +130,52 @@ bool crossCheck(const BinaryImage& img, int x, int y, int dx, int dy, int rowTot
 }
 
 // Confirms a row sighting centred at (cx, y) and refines it.
-bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out) {
+// Columns whose cross-check failed, each with the dark run it started in:
+// the rows below that meet the same column within that run would walk the
+// same runs (texture with long vertical strokes offers row after row of it).
+class FailedColumns {
+public:
+    bool covers(int x, int y, int rowTotal) const {
+        for (const Entry& e : entries_)
+            if (e.x == x && y >= e.top && y <= e.bottom && rowTotal * 10 >= e.rowTotal * 9 &&
+                rowTotal * 10 <= e.rowTotal * 11)
+                return true;
+        return false;
+    }
+    void add(const BinaryImage& img, int x, int y, int rowTotal) {
+        if (!img.dark(x, y))
+            return;
+        int bottom = y;
+        while (bottom + 1 < img.height() && img.dark(x, bottom + 1))
+            ++bottom;
+        // Drop the runs that the scan has left behind.
+        size_t keep = 0;
+        for (const Entry& e : entries_)
+            if (e.bottom >= y)
+                entries_[keep++] = e;
+        entries_.resize(keep);
+        entries_.push_back({x, y, bottom, rowTotal});
+    }
+
+private:
+    struct Entry {
+        int x, top, bottom, rowTotal;
+    };
+    std::vector<Entry> entries_;
+};
+
+bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out, FailedColumns& failed) {
     int runs[5];
     double off;
     // Column through the row's centre.
     int colBeyond = 0;
     const int beyondLimit = (rowTotal + 13) / 14;  // half a module
-    if (!crossCheck(img, int(cx), y, 0, 1, rowTotal, runs, &off, &colBeyond, beyondLimit))
+    if (failed.covers(int(cx), y, rowTotal))
         return false;
+    if (!crossCheck(img, int(cx), y, 0, 1, rowTotal, runs, &off, &colBeyond, beyondLimit)) {
+        failed.add(img, int(cx), y, rowTotal);
+        return false;
+    }
     const int colTotal = total(runs);
     if (colTotal * 3 < rowTotal || colTotal > rowTotal * 3)
         return false;
@@ -169,8 +212,7 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
     const double r = std::max(1.0, 0.5 * m);
     int misses = 0;
     for (int k = 0; k < 8; ++k) {
-        const double a = k * (M_PI / 4);
-        const int px = int(std::floor(cx2 + r * std::cos(a))), py = int(std::floor(cy + r * std::sin(a)));
+        const int px = int(std::floor(cx2 + r * kEight[k].x)), py = int(std::floor(cy + r * kEight[k].y));
         if (px < 0 || py < 0 || px >= img.width() || py >= img.height() || !img.dark(px, py))
             ++misses;
     }
@@ -249,38 +291,47 @@ bool rowsAlongside(const BinaryImage& img, const int* starts, int y) {
 
 // Whether the dark ring stands in light all round: rays from the centre in
 // eight directions each cross dark, light and dark and then come out into
-// light, about as far out one way as the other. Stripes and grain that give
+// light, about as far out one way as the other, the rings in proportion. Stripes and grain that give
 // the runs across them fail along them, both ways; a blot at one side of a
 // real pattern spoils only a ray or two next to each other.
 bool ringAllRound(const BinaryImage& img, const FinderPattern& f) {
     const double reach = 11 * f.moduleSize + 2;
     double out[8];
+    bool oddRings[8] = {};
     for (int k = 0; k < 8; ++k) {
-        const double a = k * (M_PI / 4);
-        const double dx = std::cos(a), dy = std::sin(a);
+        const double dx = kEight[k].x, dy = kEight[k].y;
         out[k] = -1;
+        double change[3] = {};
         int changes = 0;
         bool prev = true;
         for (double t = 0.5; t <= reach; t += 0.5) {
             const int x = int(std::floor(f.center.x + dx * t)), y = int(std::floor(f.center.y + dy * t));
             if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) {
                 if (changes == 2)
-                    out[k] = t;  // the frame's edge is light
+                    change[changes++] = t;  // the frame's edge is light
                 break;
             }
             const bool d = img.dark(x, y);
             if (d != prev) {
                 prev = d;
-                if (++changes == 3) {
-                    out[k] = t;
+                change[changes] = t;
+                if (++changes == 3)
                     break;
-                }
             }
         }
+        if (changes < 3)
+            continue;
+        out[k] = change[2];
+        // Along any ray from the centre of the squares (seen at any slant)
+        // the rings' edges lie at 1.5, 2.5 and 3.5 parts of the same
+        // length; blur narrows the light ring.
+        oddRings[k] = change[0] < 0.15 * change[2] || change[0] > 0.7 * change[2] || change[1] < 0.45 * change[2] ||
+                      change[1] > 0.93 * change[2];
     }
-    // A ray is bad when it found no way out, went much further than the
-    // others, or much further than the opposite one; a pattern passes with
-    // at most two bad rays, never two opposite ones.
+    // A ray is lost when it found no way out, went much further than the
+    // others, or much further than the opposite one, and bad when lost or
+    // its rings are out of proportion; a pattern passes with at most two bad
+    // rays, never two opposite lost ones.
     double sorted[8];
     int found = 0;
     for (double t : out)
@@ -292,17 +343,23 @@ bool ringAllRound(const BinaryImage& img, const FinderPattern& f) {
         for (int j = i; j > 0 && sorted[j - 1] > sorted[j]; --j)
             std::swap(sorted[j - 1], sorted[j]);
     const double far = 2.5 * sorted[found / 2];
-    bool bad[8];
-    for (int k = 0; k < 8; ++k)
-        bad[k] = out[k] < 0 || out[k] > far;
+    // (A speck of noise in a ring puts its edges out of proportion on one
+    // ray, and may on the opposite one too.)
+    bool lost[8], bad[8];
+    for (int k = 0; k < 8; ++k) {
+        lost[k] = out[k] < 0 || out[k] > far;
+        bad[k] = lost[k] || oddRings[k];
+    }
     for (int k = 0; k < 4; ++k) {
         const double p = out[k], q = out[k + 4];
-        if (!bad[k] && !bad[k + 4] && std::max(p, q) > 1.6 * std::min(p, q))
-            bad[p > q ? k : k + 4] = true;
+        if (!lost[k] && !lost[k + 4] && std::max(p, q) > 1.6 * std::min(p, q)) {
+            const int longer = p > q ? k : k + 4;
+            lost[longer] = bad[longer] = true;
+        }
     }
     int count = 0;
     for (int k = 0; k < 4; ++k) {
-        if (bad[k] && bad[k + 4])
+        if (lost[k] && lost[k + 4])
             return false;
         count += bad[k] + bad[k + 4];
     }
@@ -318,11 +375,9 @@ std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCou
         return found;
     const int w = img.width(), h = img.height();
     std::vector<int> starts(size_t(w) + 1);
-    std::vector<uint8_t> row(static_cast<size_t>(w)), rowThresholds(static_cast<size_t>(w));
-    int thresholdsRow = -1;
+    FailedColumns failed;
     for (int y = 0; y < h; ++y) {
-        img.binarizeRow(y, row.data(), rowThresholds.data(), thresholdsRow);
-        const uint8_t* r = row.data();
+        const uint8_t* r = img.row(y);
         // Run starts along the row; runs alternate in colour from r[0].
         int n = 0;
         starts[n++] = 0;
@@ -350,7 +405,7 @@ std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCou
                 continue;
             const double cx = (starts[i + 2] + starts[i + 3]) / 2.0;
             FinderPattern p;
-            if (confirm(img, cx, y, total(runs), p))
+            if (confirm(img, cx, y, total(runs), p, failed))
                 sightings.add(p, y);
         }
     }

@@ -1,5 +1,6 @@
 #include "qrcode/decoder/ModuleSamples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -126,6 +127,101 @@ bool sampleModules(const ModuleReader& reader, const PerspectiveTransform& t, in
     return true;
 }
 
+void sampleModuleCorners(const ModuleReader& reader, const PerspectiveTransform& t, double spread, ModuleSamples& s) {
+    const int n = s.dimension;
+    s.centre.resize(s.margin.size());
+    s.lightest.resize(s.margin.size());
+    s.darkest.resize(s.margin.size());
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t i = size_t(y) * n + x;
+            // The centre point alone too: a spot smaller than the spread
+            // of the usual reading.
+            const float centre = reader.pointMargin(t.map({x + 0.5, y + 0.5}));
+            float hi = std::max(s.margin[i], centre), lo = std::min(s.margin[i], centre);
+            for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+                const float m = reader.pointMargin(t.map({x + 0.5 + dx * spread, y + 0.5 + dy * spread}));
+                hi = std::max(hi, m);
+                lo = std::min(lo, m);
+            }
+            s.centre[i] = centre;
+            s.lightest[i] = hi;
+            s.darkest[i] = lo;
+        }
+}
+
+void biasedModules(const ModuleSamples& s, bool lightBiased, BitMatrix& grid) {
+    const int n = s.dimension;
+    if (grid.width() != n || grid.height() != n)
+        grid = BitMatrix(n, n);
+    const std::vector<float>& v = lightBiased ? s.lightest : s.darkest;
+    for (int y = 0; y < n; ++y) {
+        uint8_t* row = grid.row(y);
+        for (int x = 0; x < n; ++x)
+            row[x] = v[size_t(y) * n + x] < 0 ? 1 : 0;
+    }
+}
+
+float splitOffset(const ModuleSamples& s) {
+    // Margins in 2-level bins from -256 to 254.
+    constexpr int kBins = 256;
+    unsigned hist[kBins] = {};
+    for (float m : s.margin)
+        ++hist[std::clamp(int(std::floor((m + 256) / 2)), 0, kBins - 1)];
+    double total = 0, sum = 0;
+    for (int i = 0; i < kBins; ++i) {
+        total += hist[i];
+        sum += double(i) * hist[i];
+    }
+    double below = 0, belowSum = 0, best = -1;
+    int split = kBins / 2;
+    for (int i = 0; i < kBins - 1; ++i) {
+        below += hist[i];
+        belowSum += double(i) * hist[i];
+        const double above = total - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double d = belowSum / below - (sum - belowSum) / above;
+        const double spread = below * above * d * d;
+        if (spread > best) {
+            best = spread;
+            split = i + 1;
+        }
+    }
+    return float(split * 2 - 256);
+}
+
+void localMeanModules(const ModuleSamples& s, int radius, BitMatrix& grid) {
+    localMeanModules(s, s.margin, radius, grid);
+}
+
+void localMeanModules(const ModuleSamples& s, const std::vector<float>& values, int radius, BitMatrix& grid) {
+    const int n = s.dimension;
+    auto at = [&](int x, int y) { return values[size_t(y) * size_t(n) + size_t(x)]; };
+    if (grid.width() != n || grid.height() != n)
+        grid = BitMatrix(n, n);
+    // Summed-area table of the margins.
+    std::vector<double> sat(size_t(n + 1) * size_t(n + 1), 0);
+    for (int y = 0; y < n; ++y) {
+        double row = 0;
+        for (int x = 0; x < n; ++x) {
+            row += at(x, y);
+            sat[size_t(y + 1) * (n + 1) + (x + 1)] = sat[size_t(y) * (n + 1) + (x + 1)] + row;
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(n, y + radius + 1);
+        uint8_t* out = grid.row(y);
+        for (int x = 0; x < n; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(n, x + radius + 1);
+            const double sum = sat[size_t(y1) * (n + 1) + x1] - sat[size_t(y0) * (n + 1) + x1] -
+                               sat[size_t(y1) * (n + 1) + x0] + sat[size_t(y0) * (n + 1) + x0];
+            const double mean = sum / double((y1 - y0) * (x1 - x0));
+            out[x] = at(x, y) < mean ? 1 : 0;
+        }
+    }
+}
+
 void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid) {
     const int n = s.dimension;
     if (grid.width() != n || grid.height() != n)
@@ -142,6 +238,8 @@ bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid) {
     if (n != sizeOfVersion(version))
         return false;
     const FixedColours fixedColour(version, n);
+    // The first guess at the data: the readings split where they fall apart.
+    const float split = splitOffset(s);
     std::vector<int8_t> colour(size_t(n) * size_t(n));
     std::vector<uint8_t> fixed(size_t(n) * size_t(n));
     for (int y = 0; y < n; ++y)
@@ -149,7 +247,7 @@ bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid) {
             const int c = fixedColour.at(x, y);
             const size_t i = size_t(y) * n + x;
             fixed[i] = c != kUnknown;
-            colour[i] = int8_t(c != kUnknown ? c : (s.at(x, y) >= 0 ? kLight : kDark));
+            colour[i] = int8_t(c != kUnknown ? c : (s.at(x, y) >= split ? kLight : kDark));
         }
     // Light neighbours of a module: the four beside it and the four at its
     // corners; outside the symbol lies the light quiet zone.

@@ -25,6 +25,12 @@ float ModuleReader::margin(PointF p) const {
     return value(p) - float(binary_.threshold(int(p.x), int(p.y)));
 }
 
+float ModuleReader::pointMargin(PointF p) const {
+    if (!inside(p))
+        return 64;
+    return grey(p) - float(binary_.threshold(int(p.x), int(p.y)));
+}
+
 bool ModuleReader::dark(PointF p) const {
     if (!inside(p))
         return false;
@@ -55,9 +61,9 @@ double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, in
     // known to fall short: say so without reading the rest.
     const int allowedMisses = int((1 - enough) * pairs);
     int missRow = 0, missColumn = 0;
-    float prevRow = reader.value(t.map({8.5, 6.5})), prevColumn = reader.value(t.map({6.5, 8.5}));
+    float prevRow = reader.grey(t.map({8.5, 6.5})), prevColumn = reader.grey(t.map({6.5, 8.5}));
     for (int i = 9; i <= dimension - 9; ++i) {
-        const float row = reader.value(t.map({i + 0.5, 6.5})), column = reader.value(t.map({6.5, i + 0.5}));
+        const float row = reader.grey(t.map({i + 0.5, 6.5})), column = reader.grey(t.map({6.5, i + 0.5}));
         // Module i - 1 is dark when i - 1 is even, so it must read darker.
         const bool darkBefore = (i - 1) % 2 == 0;
         missRow += darkBefore ? !(prevRow < row) : !(prevRow > row);

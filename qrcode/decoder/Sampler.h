@@ -24,6 +24,8 @@ public:
     // That value minus the local threshold (below 0: dark); outside the
     // frame a light value.
     float margin(PointF p) const;
+    // The same for the bilinear grey value at p alone.
+    float pointMargin(PointF p) const;
     // The bilinear grey value at p alone.
     float grey(PointF p) const { return grey_.interpolate(p.x, p.y); }
     bool inside(PointF p) const { return p.x >= 0 && p.y >= 0 && p.x < grey_.width && p.y < grey_.height; }

@@ -103,14 +103,27 @@ TEST(QrReaderHardPictures, Read) {
              return picture(v4, p, 0);
          },
          {kText}},
-        {"round dots and bullseye finders",
+        // Thin round dots read lighter than the threshold that the solid
+        // finder patterns set around them.
+        {"thin dots",
          [&] {
              CodePlacement p;
              p.moduleSize = 5;
              p.angleDeg = 40;
-             p.dotSize = 0.7;
+             p.dotSize = 0.55;
+             return picture(v4, p, 0.25);
+         },
+         {kText}},
+        {"dots and bullseye finders, tilted",
+         [&] {
+             CodePlacement p;
+             p.moduleSize = 5;
+             p.angleDeg = 40;
+             p.dotSize = 0.55;
              p.roundFinders = true;
-             return picture(v4, p, 0.1);
+             p.tiltDeg = 20;
+             p.tiltAxisDeg = 30;
+             return picture(v4, p, 0.25);
          },
          {kText}},
         // A small code in the data area of a large one (level H, so the

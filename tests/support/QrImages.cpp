@@ -105,13 +105,15 @@ PlaneWarp warpOf(int n, const CodePlacement& p) { return {n / 2.0, p.shear, p.be
 bool darkAt(const qr::BitMatrix& modules, const CodePlacement& p, double u, double v) {
     const int n = modules.width();
     const int i = int(u), j = int(v);
-    if (p.roundFinders) {
-        for (auto [fx, fy] : {std::pair{0, 0}, {n - 7, 0}, {0, n - 7}})
-            if (i >= fx && i < fx + 7 && j >= fy && j < fy + 7) {
-                const double r = std::hypot(u - fx - 3.5, v - fy - 3.5);
-                return r < 1.5 || (r >= 2.5 && r < 3.5);
-            }
-    }
+    // The finder patterns keep their squares (as generators draw them), or
+    // become rings.
+    for (auto [fx, fy] : {std::pair{0, 0}, {n - 7, 0}, {0, n - 7}})
+        if (i >= fx && i < fx + 7 && j >= fy && j < fy + 7) {
+            if (!p.roundFinders)
+                return modules.get(i, j);
+            const double r = std::hypot(u - fx - 3.5, v - fy - 3.5);
+            return r < 1.5 || (r >= 2.5 && r < 3.5);
+        }
     if (!modules.get(i, j))
         return false;
     if (p.dotSize <= 0)

@@ -59,7 +59,7 @@ struct CodePlacement {
     double bendRadius = 0;    // paper curved round an axis along the columns, radius in modules (0 = flat)
     double bendBow = 0;       // how far the bend shows as bowed rows (0 seen square on .. 1 seen edge on)
     // Module shapes:
-    double dotSize = 0;       // dark modules as round dots of this diameter in modules (0 = squares)
+    double dotSize = 0;       // dark modules outside the finder patterns as round dots of this diameter in modules (0 = squares)
     bool roundFinders = false;  // finder patterns as concentric rings (a bullseye)
 };
 
