@@ -309,11 +309,19 @@ SourceProblem noCameraProblem()
     return {QStringLiteral("未找到摄像头"), kSourceHint};
 }
 
+namespace {
+QString gScanSourceOption;
+}
+
+void setScanSourceOption(const QString& path)
+{
+    gScanSourceOption = path;
+}
+
 QString scanSourcePath()
 {
-    const QString option = foundation::scanSourceOption();
-    if (!option.isEmpty()) {
-        return option;
+    if (!gScanSourceOption.isEmpty()) {
+        return gScanSourceOption;
     }
     return qEnvironmentVariable("SCANPAD_SCAN_SOURCE");
 }

@@ -67,6 +67,8 @@ enum class ScanSourceKind {
 
 // --scan-source PATH when given, else SCANPAD_SCAN_SOURCE, else empty.
 QString scanSourcePath();
+// The app's option (the --scan-source PATH of its command line); empty: none.
+void setScanSourceOption(const QString& path);
 ScanSourceKind scanSourceKind(const QString& path);
 // The pictures of a folder (by the suffixes Qt reads), in name order, as paths.
 QStringList imageFilesInFolder(const QString& folder);

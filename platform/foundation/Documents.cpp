@@ -18,27 +18,8 @@ namespace foundation {
 
 namespace {
 QString gFolderOverride;  // setDocumentsFolder
-QString gFolderOption;    // --documents
-QString gScanSource;      // --scan-source
+QString gFolderOption;    // setDocumentsOption
 
-QString optionValue(const QStringList& args, const QString& name, bool* found)
-{
-    const QString flag = QStringLiteral("--") + name;
-    const QString prefix = flag + QLatin1Char('=');
-    QString value;
-    *found = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == flag && i + 1 < args.size()) {
-            value = args[i + 1];
-            *found = true;
-            ++i;
-        } else if (args[i].startsWith(prefix)) {
-            value = args[i].mid(prefix.size());
-            *found = true;
-        }
-    }
-    return value;
-}
 }  // namespace
 
 QString documentsFolder()
@@ -57,6 +38,11 @@ QString documentsFolder()
     folder = QDir::cleanPath(QDir(folder).absolutePath());
     QDir().mkpath(folder);
     return folder;
+}
+
+void setDocumentsOption(const QString& folder)
+{
+    gFolderOption = folder;
 }
 
 void setDocumentsFolder(const QString& folder)
@@ -309,24 +295,6 @@ QString configFilePath()
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/scanpad/scanpad.conf");
-}
-
-void parseCommonOptions(const QStringList& arguments)
-{
-    bool found = false;
-    const QString docs = optionValue(arguments, QStringLiteral("documents"), &found);
-    if (found) {
-        gFolderOption = docs;
-    }
-    const QString source = optionValue(arguments, QStringLiteral("scan-source"), &found);
-    if (found) {
-        gScanSource = source;
-    }
-}
-
-QString scanSourceOption()
-{
-    return gScanSource;
 }
 
 }  // namespace foundation

@@ -9,12 +9,13 @@
 
 namespace foundation {
 
-// Chosen in this order: setDocumentsFolder(), the command-line option
-// --documents DIR (see parseCommonOptions), the environment variable
-// SCANPAD_DOCUMENTS, else the XDG data folder: ~/.local/share/scanpad/Documents.
-// Created when missing.
+// Chosen in this order: setDocumentsFolder(), the app's option (the
+// --documents DIR of its command line, setDocumentsOption), the environment
+// variable SCANPAD_DOCUMENTS, else the XDG data folder:
+// ~/.local/share/scanpad/Documents. Created when missing.
 QString documentsFolder();
 void setDocumentsFolder(const QString& folder);  // empty: back to the default rule
+void setDocumentsOption(const QString& folder);  // empty: none
 
 // Files of the documents folder, handled without following links: a name in
 // the folder is the entry itself, never what a link points to.
@@ -62,10 +63,5 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 // The app's own config file (pass phrase, help and default web addresses,
 // footer text): SCANPAD_CONFIG, else ~/.config/scanpad/scanpad.conf.
 QString configFilePath();
-
-// Options of the app shared by the platform: --documents DIR, --scan-source PATH.
-// Reads them from arguments (Qt style: "--opt value" or "--opt=value").
-void parseCommonOptions(const QStringList& arguments);
-QString scanSourceOption();  // empty unless given
 
 }  // namespace foundation

@@ -1,7 +1,6 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QStringList>
 #include <QFontDatabase>
 #include <QLoggingCategory>
@@ -17,10 +16,6 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/LayerPrivate.h"
-
-#ifndef SCANPAD_VERSION
-#define SCANPAD_VERSION "0"
-#endif
 
 namespace ui {
 
@@ -74,6 +69,8 @@ void useInterfaceFont()
     }
 }
 
+}  // namespace
+
 // Qt wants a runtime folder (XDG_RUNTIME_DIR) and warns on every start
 // without one. A session normally has it; where none is set (a service, a
 // container, a test's display), the app uses a folder of its own: the same
@@ -102,21 +99,6 @@ void usePrivateRuntimeFolder()
     }
 }
 
-bool asksForHelpOrVersion(const QStringList& arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--")) {
-            break;
-        }
-        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-?") ||
-            a == QLatin1String("-v") || a == QLatin1String("--version")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void nameTheApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("scanpad"));
@@ -125,36 +107,6 @@ void nameTheApplication()
         QGuiApplication::setApplicationDisplayName(QStringLiteral("scanpad"));
     }
 }
-
-QString gHelpEpilogue;
-
-void describeOptions(QCommandLineParser& parser, const CommandLineHelp& help)
-{
-    parser.setApplicationDescription(help.description);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions(help.options);
-    gHelpEpilogue = help.epilogue;
-}
-
-void printHelpOrVersion(QCommandLineParser& parser)
-{
-    if (parser.isSet(QStringLiteral("help"))) {
-        QString text = parser.helpText();
-        if (!gHelpEpilogue.isEmpty()) {
-            text += QLatin1Char('\n') + gHelpEpilogue;
-            if (!text.endsWith(QLatin1Char('\n'))) {
-                text += QLatin1Char('\n');
-            }
-        }
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        return;
-    }
-    std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                qPrintable(QCoreApplication::applicationVersion()));
-}
-
-}  // namespace
 
 Application::Application(std::unique_ptr<ApplicationDelegate> delegate) : delegate_(std::move(delegate)) {}
 
@@ -223,26 +175,9 @@ void Application::terminate()
     }
 }
 
-int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate,
-                    const CommandLineHelp& help)
+int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate)
 {
     usePrivateRuntimeFolder();
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) {
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    }
-    // --help and --version answer at once, with no window system (and so no
-    // display) needed.
-    if (!QCoreApplication::instance() && asksForHelpOrVersion(rawArguments)) {
-        QCoreApplication core(argc, argv);
-        nameTheApplication();
-        QCommandLineParser parser;
-        describeOptions(parser, help);
-        parser.parse(QCoreApplication::arguments());
-        printHelpOrVersion(parser);
-        return 0;
-    }
-
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
         // The in-app web page's browser engine shares GL contexts; Qt wants
@@ -255,19 +190,6 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
     // The browser engine writes a dump of its graphics set-up at every first
     // page; nothing a user needs (QT_LOGGING_RULES can bring it back).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-
-    QCommandLineParser parser;
-    describeOptions(parser, help);
-    // Options of the app that the layer does not know stay for the app.
-    parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(QStringLiteral("help-all"))) {
-        parser.process(QCoreApplication::arguments());  // the help with Qt's own options; ends the process
-    }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
-        printHelpOrVersion(parser);
-        return 0;
-    }
-    foundation::parseCommonOptions(QCoreApplication::arguments());
     useInterfaceFont();
 
     QObject context;

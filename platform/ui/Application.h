@@ -1,10 +1,6 @@
 // The application loop and its delegate.
 #pragma once
 
-#include <QCommandLineOption>
-#include <QList>
-#include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -28,21 +24,18 @@ public:
 //  - the process gets SIGTERM, SIGINT or SIGHUP (then it terminates the same way);
 //  - the platform reports it hidden or suspended (a phone shell does); it
 //    comes back to the foreground when the platform reports it active again.
-// Handles --help, --help-all and --version (Qt conventions): --help and
-// --version need no display. Other options are left for the app. A launch
-// that returns false ends the run at once with exit code 1 (the delegate
-// hears nothing more).
-//
-// Before Qt starts, a process without XDG_RUNTIME_DIR is given a private
-// runtime folder of its own (mode 0700, in the temporary folder), so that Qt
-// neither warns about it nor shares one with other users.
-struct CommandLineHelp {
-    QString description;                  // the first lines of --help
-    QList<QCommandLineOption> options;    // the app's options, each with its environment variable
-    QString epilogue;                     // after the options (environment, files)
-};
-int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate,
-                    const CommandLineHelp& help = {});
+// A launch that returns false ends the run at once with exit code 1 (the
+// delegate hears nothing more). The app's own options are the app's: argc
+// and argv go to Qt, which takes its own (-platform, ...).
+int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate);
+
+// Before Qt starts (applicationMain does it first): a process without
+// XDG_RUNTIME_DIR is given a private runtime folder of its own (mode 0700, in
+// the temporary folder), so that Qt neither warns about it nor shares one
+// with other users.
+void usePrivateRuntimeFolder();
+// Names the running Qt application "scanpad" with the app's version.
+void nameTheApplication();
 
 class Application {
 public:

@@ -66,9 +66,9 @@ TEST(FrameSource, WhatAScanSourcePathNames)
     {
         camtest::ScanSourceEnv env(png);
         EXPECT_EQ(camera::scanSourcePath(), png);
-        foundation::parseCommonOptions({"scanpad", "--scan-source", dir.path()});
+        camera::setScanSourceOption(dir.path());
         EXPECT_EQ(camera::scanSourcePath(), dir.path());
-        foundation::parseCommonOptions({"scanpad", "--scan-source="});
+        camera::setScanSourceOption(QString());
         EXPECT_EQ(camera::scanSourcePath(), png);
     }
     camtest::ScanSourceEnv none{QString()};

@@ -84,9 +84,8 @@ TEST(Documents, FolderRuleOverrideOptionEnvironmentAndCreation)
     EXPECT_TRUE(QDir(fromEnv).exists());  // created when missing
 
     const QString fromOption = dir.filePath("option");
-    foundation::parseCommonOptions({"scanpad", "--documents", fromOption, "--scan-source=/tmp/frames"});
+    foundation::setDocumentsOption(fromOption);
     EXPECT_EQ(foundation::documentsFolder(), fromOption);
-    EXPECT_EQ(foundation::scanSourceOption(), "/tmp/frames");
 
     const QString fromCall = dir.filePath("call");
     foundation::setDocumentsFolder(fromCall);
@@ -94,7 +93,7 @@ TEST(Documents, FolderRuleOverrideOptionEnvironmentAndCreation)
 
     // Back to the rule; the option is taken away again for the other tests.
     foundation::setDocumentsFolder(QString());
-    foundation::parseCommonOptions({"scanpad", "--documents=", "--scan-source="});
+    foundation::setDocumentsOption(QString());
     EXPECT_EQ(foundation::documentsFolder(), fromEnv);
     if (hadEnv) {
         qputenv("SCANPAD_DOCUMENTS", oldEnv);
