@@ -29,9 +29,8 @@ public:
     ui::Window* window() const { return window_.get(); }
     void setWindow(std::unique_ptr<ui::Window> window) { window_ = std::move(window); }
     BarcodeViewController* barcode() const { return barcode_; }
-    void setBarcode(BarcodeViewController* barcode) { barcode_ = barcode; }
-    // The navigation controller made at launch (referenced by no property of
-    // the phone app; kept here because something must hold it).
+    // The navigation controller made at launch: it holds the main screen, and
+    // the delegate holds it.
     ui::NavigationController* navigationController() const { return navigation_.get(); }
 
 private:

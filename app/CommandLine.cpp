@@ -19,10 +19,10 @@ const QString kScreenshot = QStringLiteral("screenshot");
 // is one; the help's first lines and its last ones.
 void describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "scanpad: a wireless data-entry device. Builds a list of parameters (camera scans, typed text,\n"
-        "fixed text, key presses), walks it and delivers the values to a receiver program over TCP or\n"
-        "to a web address."));
+    parser.setApplicationDescription(
+        QStringLiteral("scanpad: a wireless data-entry device. Builds a list of parameters (camera scans, typed text,\n"
+                       "fixed text, key presses), walks it and delivers the values to a receiver program over TCP or\n"
+                       "to a web address."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -43,14 +43,13 @@ void describe(QCommandLineParser& parser)
     });
 }
 
-const char* const kEnvironment =
-    "Environment:\n"
-    "  SCANPAD_CONFIG        The config file (default ~/.config/scanpad/scanpad.conf):\n"
-    "                        pass phrase, help address, default web address, footer.\n"
-    "  SCANPAD_PASSPHRASE    The receiver pass phrase (15 printable ASCII\n"
-    "                        characters); wins over the config file's.\n"
-    "  SCANPAD_DOCUMENTS     As --documents (the option wins).\n"
-    "  SCANPAD_SCAN_SOURCE   As --scan-source (the option wins).\n";
+const char* const kEnvironment = "Environment:\n"
+                                 "  SCANPAD_CONFIG        The config file (default ~/.config/scanpad/scanpad.conf):\n"
+                                 "                        pass phrase, help address, default web address, footer.\n"
+                                 "  SCANPAD_PASSPHRASE    The receiver pass phrase (15 printable ASCII\n"
+                                 "                        characters); wins over the config file's.\n"
+                                 "  SCANPAD_DOCUMENTS     As --documents (the option wins).\n"
+                                 "  SCANPAD_SCAN_SOURCE   As --scan-source (the option wins).\n";
 
 std::optional<QString> valueOf(const QCommandLineParser& parser, const QString& name)
 {

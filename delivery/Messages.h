@@ -13,7 +13,7 @@ inline const QString kMissingFixedText =
     QStringLiteral("第%1个固定数据没有保存的内容，本次录入已停止，没有发送任何数据。请清空参数后重新添加。");
 
 // The receiver exchange.
-inline const QString kSentToReceiver = QStringLiteral("发送成功");           // the success alert
+inline const QString kSentToReceiver = QStringLiteral("发送成功");  // the success alert
 inline const QString kConnectionCannotStart = QStringLiteral("连接失败,请重新连接");
 inline const QString kConnectionFailed = QStringLiteral("连接失败,请重试");
 inline const QString kPassPhraseRefused = QStringLiteral("验证失败，请重新验证");

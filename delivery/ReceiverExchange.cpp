@@ -10,7 +10,8 @@
 namespace delivery {
 
 ReceiverExchange::ReceiverExchange(settings::ParameterSet& computer, Presenter& presenter)
-    : set_(computer), presenter_(presenter), tcpSocket_(std::make_unique<net::TcpSocket>(static_cast<net::TcpSocketDelegate*>(this)))
+    : set_(computer), presenter_(presenter),
+      tcpSocket_(std::make_unique<net::TcpSocket>(static_cast<net::TcpSocketDelegate*>(this)))
 {
 }
 
@@ -32,7 +33,8 @@ bool ReceiverExchange::linkSocket()
     const std::optional<QString> line = dataline::buildDataLine(set_.contentArray, set_.messArray);
     if (!line) {
         foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
-                        static_cast<long long>(set_.contentArray.size()), static_cast<long long>(set_.messArray.size()));
+                        static_cast<long long>(set_.contentArray.size()),
+                        static_cast<long long>(set_.messArray.size()));
         deliveryRunning_ = false;
         return false;
     }
@@ -100,9 +102,8 @@ void ReceiverExchange::sendSocketData()
     }
     tcpSocket_->readData(timeout, 0);
     awaitingReply_ = true;
-    replyDeadline_ = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(timeout));
+    replyDeadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(timeout));
 }
 
 void ReceiverExchange::setAgain()

@@ -1,7 +1,7 @@
 // The exchange with the receiver program over one TCP connection: the end of
 // a computer-mode walk builds the data line (linkSocket) and sends it; the
 // resend button sends the last line again (sendTcpSocketData). A new
-// connection proves the phone with the pass-phrase line first; the data line
+// connection proves the app with the pass-phrase line first; the data line
 // goes once the receiver has answered 101, and its 102 is the delivery's
 // success. Every outcome is told through the presenter.
 //

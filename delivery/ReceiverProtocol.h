@@ -1,4 +1,4 @@
-// The bytes between the phone and the receiver program, as pure functions:
+// The bytes between the app and the receiver program, as pure functions:
 // the port text, the pass-phrase line and the meaning of a reply.
 #pragma once
 

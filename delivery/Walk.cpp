@@ -49,8 +49,8 @@ void Walk::run()
                     endWalk("out of step");
                 }
             } else {
-                foundation::log("---%s: step %lld, %lld parameters, %lld values: out of step, walk ended",
-                                __func__, static_cast<long long>(step), static_cast<long long>(list.size()),
+                foundation::log("---%s: step %lld, %lld parameters, %lld values: out of step, walk ended", __func__,
+                                static_cast<long long>(step), static_cast<long long>(list.size()),
                                 static_cast<long long>(values.size()));
                 endWalk("out of step");
             }

@@ -89,9 +89,9 @@ private:
         QString text;
     };
 
-    Mark mark() const;                         // the current walk, mode and list generation
+    Mark mark() const;                          // the current walk, mode and list generation
     bool stillCurrent(const Mark& mark) const;  // same walk, mode and list as when it began
-    void endWalk(const char* reason);          // drops every wait of the current walk, logs why
+    void endWalk(const char* reason);           // drops every wait of the current walk, logs why
     Delivery& deliveryOf(settings::Mode mode);
 
     ModeSets& sets_;
@@ -99,8 +99,8 @@ private:
     Delivery& computerDelivery_;
     Delivery& webDelivery_;
     uint64_t walkId_ = 0;
-    std::optional<Mark> readerWait_;             // the walk waits at the camera reader
-    uint64_t promptWalkId_ = 0;                  // the walk the open manual-data prompt belongs to (0: none)
+    std::optional<Mark> readerWait_;              // the walk waits at the camera reader
+    uint64_t promptWalkId_ = 0;                   // the walk the open manual-data prompt belongs to (0: none)
     std::optional<PendingManual> pendingManual_;  // between a confirmed manual entry and its continuation
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the delayed continuation
 };

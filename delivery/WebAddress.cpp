@@ -4,8 +4,7 @@
 
 namespace webaddress {
 
-std::optional<QString> buildWebAddress(const QString& base, const QStringList& parameters,
-                                       const QStringList& values)
+std::optional<QString> buildWebAddress(const QString& base, const QStringList& parameters, const QStringList& values)
 {
     if (parameters.size() != values.size()) {
         return std::nullopt;

@@ -15,7 +15,6 @@ namespace webaddress {
 // parameter adds nothing. nullopt when the two lists are not of the same
 // length: an address is never built from values out of step with their
 // parameters.
-std::optional<QString> buildWebAddress(const QString& base, const QStringList& parameters,
-                                       const QStringList& values);
+std::optional<QString> buildWebAddress(const QString& base, const QStringList& parameters, const QStringList& values);
 
 }  // namespace webaddress

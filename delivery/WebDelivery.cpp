@@ -26,7 +26,8 @@ bool WebDelivery::linkHttp()
         webaddress::buildWebAddress(set_.ipStr.value_or(QString()), set_.contentArray, set_.messArray);
     if (!address) {
         foundation::log("---%s: %lld parameters, %lld values: out of step, nothing sent", __func__,
-                        static_cast<long long>(set_.contentArray.size()), static_cast<long long>(set_.messArray.size()));
+                        static_cast<long long>(set_.contentArray.size()),
+                        static_cast<long long>(set_.messArray.size()));
         deliveryRunning_ = false;
         return false;
     }

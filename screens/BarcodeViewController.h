@@ -61,7 +61,7 @@ public:
     // --- the walk and the deliveries
     void setMethod() { walk->setMethod(); }
     void fuckyou() { walk->fuckyou(); }
-    void sendTcpSocketData() { exchange->sendTcpSocketData(); }  // the computer-mode resend button
+    void sendTcpSocketData() { exchange->sendTcpSocketData(); }    // the computer-mode resend button
     void sendHttpData() override { webDelivery->sendHttpData(); }  // the web-mode resend button
     void loadWebViews() override { webDelivery->loadWebViews(); }
     bool walkWaiting() const { return walk->waiting(); }
@@ -69,7 +69,8 @@ public:
 
     // --- the camera reader (CameraCapture.cpp)
     void showZBarReader() { capture->showZBarReader(); }
-    void readerDidFinishPickingResults(ui::ViewController* reader, const std::vector<std::optional<QString>>& symbolTexts)
+    void readerDidFinishPickingResults(ui::ViewController* reader,
+                                       const std::vector<std::optional<QString>>& symbolTexts)
     {
         capture->readerDidFinishPickingResults(reader, symbolTexts);
     }
@@ -140,7 +141,7 @@ public:
     std::unique_ptr<delivery::Walk> walk;
     std::unique_ptr<CameraCapture> capture;
     std::unique_ptr<ComputerModeTable> computerTable;  // linkTView's data source and delegate
-    std::unique_ptr<ParameterPickerRows> pickerRows;    // datePicker's data source and delegate
+    std::unique_ptr<ParameterPickerRows> pickerRows;   // datePicker's data source and delegate
 
 private:
     // The answers to the alerts, one per tag.

@@ -7,7 +7,8 @@
 namespace {
 
 // 38 spaces, the title, 31 spaces: the spaces widen the button.
-const QString kCancelTitle = QString(38, QLatin1Char(' ')) + QStringLiteral("取 消 录 入") + QString(31, QLatin1Char(' '));
+const QString kCancelTitle =
+    QString(38, QLatin1Char(' ')) + QStringLiteral("取 消 录 入") + QString(31, QLatin1Char(' '));
 constexpr ui::Rect kToolbarFrame{0, 440, 320, 40};
 constexpr int kBlackBarStyle = 1;
 // How often a waiting reader looks whether the screen is free again, when

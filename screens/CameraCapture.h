@@ -31,12 +31,14 @@ public:
     // report, in the result set's order (each the symbol's bytes up to the
     // first 0 byte, read as UTF-8; nullopt for a symbol that is no UTF-8).
     // A caller that names no reader means the one on screen.
-    void readerDidFinishPickingResults(ui::ViewController* reader, const std::vector<std::optional<QString>>& symbolTexts);
+    void readerDidFinishPickingResults(ui::ViewController* reader,
+                                       const std::vector<std::optional<QString>>& symbolTexts);
     // The cancel bar's action.
     void zbarCancelMethod();
 
     // The reader's report: the texts of its result set, then the callback above.
-    void readerControllerDidReadSymbols(camera::ReaderController* reader, const camera::ScanResultSet& results) override;
+    void readerControllerDidReadSymbols(camera::ReaderController* reader,
+                                        const camera::ScanResultSet& results) override;
 
     std::weak_ptr<ui::ViewController> zbarReader;  // the reader on screen (or leaving)
     bool zbarReaderPending = false;                // a reader waits for the screen to be free

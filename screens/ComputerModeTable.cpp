@@ -7,8 +7,8 @@
 
 using settingsrows::kRowHeight;
 
-ComputerModeTable::ComputerModeTable(const settings::ParameterSet& set, ui::Switch& loopSwitch, ui::ViewController& host,
-                                     ClickSaveDelegate& saver, std::function<void()> resend)
+ComputerModeTable::ComputerModeTable(const settings::ParameterSet& set, ui::Switch& loopSwitch,
+                                     ui::ViewController& host, ClickSaveDelegate& saver, std::function<void()> resend)
     : set_(set), switchView_(loopSwitch), host_(host), saver_(saver), resend_(std::move(resend))
 {
 }
@@ -21,22 +21,32 @@ int ComputerModeTable::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
 int ComputerModeTable::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
-    case 0: return static_cast<int>(tcpSection.size());
-    case 1: return static_cast<int>(set_.contentArray.size()) + 1;
-    case 2: return 1;
-    case 3: return 2;
-    default: return 0;
+    case 0:
+        return static_cast<int>(tcpSection.size());
+    case 1:
+        return static_cast<int>(set_.contentArray.size()) + 1;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 QString ComputerModeTable::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
-    case 0: return QStringLiteral("");
-    case 1: return QStringLiteral("以下参数按照你添加的顺序传送");
-    case 2: return QStringLiteral("当前设置内容");
-    case 3: return QStringLiteral("重新传送");
-    default: return QString();
+    case 0:
+        return QStringLiteral("");
+    case 1:
+        return QStringLiteral("以下参数按照你添加的顺序传送");
+    case 2:
+        return QStringLiteral("当前设置内容");
+    case 3:
+        return QStringLiteral("重新传送");
+    default:
+        return QString();
     }
 }
 
@@ -45,7 +55,8 @@ ui::View* ComputerModeTable::viewForHeaderInSection(ui::TableView* /*tableView*/
     if (section != 3) {
         return nullptr;
     }
-    return settingsrows::newResendHeader(40, [this] { resend_(); }, &sendAgainBtn_);
+    return settingsrows::newResendHeader(
+        40, [this] { resend_(); }, &sendAgainBtn_);
 }
 
 ui::TableViewCell* ComputerModeTable::cellForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)

@@ -116,8 +116,8 @@ void BarcodeViewController::viewDidLoad()
 
     initMainLayout();
 
-    computerTable = std::make_unique<ComputerModeTable>(modes.computer, *switchView, *this, *this,
-                                                        [this] { sendTcpSocketData(); });
+    computerTable =
+        std::make_unique<ComputerModeTable>(modes.computer, *switchView, *this, *this, [this] { sendTcpSocketData(); });
     linkTView->setDelegate(computerTable.get());
     linkTView->setDataSource(computerTable.get());
 
@@ -186,8 +186,9 @@ void BarcodeViewController::showMessage(const QString& message)
 void BarcodeViewController::showSuccess(settings::Mode mode)
 {
     const bool web = mode == settings::Mode::Web;
-    auto* alert = new ui::AlertView(alerts::kTitle, web ? delivery::messages::kSentToWeb : delivery::messages::kSentToReceiver,
-                                    this, alerts::kOk, {});
+    auto* alert =
+        new ui::AlertView(alerts::kTitle, web ? delivery::messages::kSentToWeb : delivery::messages::kSentToReceiver,
+                          this, alerts::kOk, {});
     alert->setTag(alerts::kSuccessAlertTag);
     if (web) {
         alert->setTransformTranslation(0, 10);

@@ -56,21 +56,30 @@ int MyHttpTableView::numberOfSectionsInTableView(ui::TableView* /*tableView*/)
 int MyHttpTableView::numberOfRowsInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
-    case 0: return static_cast<int>(httpSection_.size());
-    case 1: return static_cast<int>(set_.contentArray.size()) + 2;
-    case 2: return 1;
-    case 3: return 2;
-    default: return 0;
+    case 0:
+        return static_cast<int>(httpSection_.size());
+    case 1:
+        return static_cast<int>(set_.contentArray.size()) + 2;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 QString MyHttpTableView::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
     switch (section) {
-    case 1: return QStringLiteral("以下参数按照你添加的顺序传送");
-    case 2: return QStringLiteral("当前设置内容");
-    case 3: return QStringLiteral("重新传送");
-    default: return QStringLiteral("");
+    case 1:
+        return QStringLiteral("以下参数按照你添加的顺序传送");
+    case 2:
+        return QStringLiteral("当前设置内容");
+    case 3:
+        return QStringLiteral("重新传送");
+    default:
+        return QStringLiteral("");
     }
 }
 
@@ -79,7 +88,8 @@ ui::View* MyHttpTableView::viewForHeaderInSection(ui::TableView* /*tableView*/, 
     if (section != 3) {
         return nullptr;
     }
-    return settingsrows::newResendHeader(35, [this] { sendDataAgain(); }, &sendDataAgainBtn_);
+    return settingsrows::newResendHeader(
+        35, [this] { sendDataAgain(); }, &sendDataAgainBtn_);
 }
 
 ui::TableViewCell* MyHttpTableView::cellForRowAtIndexPath(ui::TableView* /*tableView*/, ui::IndexPath indexPath)

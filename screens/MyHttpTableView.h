@@ -27,7 +27,6 @@ public:
     MyHttpTableView(ui::Rect frame, settings::ParameterSet& set);
     ~MyHttpTableView() override;
 
-    ClickHttpTableViewDelegate* clickDelegate() const { return clickDelegate_; }
     void setClickDelegate(ClickHttpTableViewDelegate* d) { clickDelegate_ = d; }
     ui::TableView* httpTableView() const { return httpTableView_; }
     const QStringList& httpArray() const { return httpArray_; }
@@ -50,7 +49,6 @@ public:
     uint32_t fixCount() const { return set_.fixCount; }
     void setFixCount(uint32_t v) { set_.fixCount = v; }
     uint32_t whichStep() const { return set_.whichStep; }
-    void setWhichStep(uint32_t v) { set_.whichStep = v; }
     const std::optional<QString>& info() const { return set_.info; }
     void setInfo(std::optional<QString> v) { set_.info = std::move(v); }
     int8_t repeat() const { return set_.repeat; }  // web mode's loop flag, set by the loop switch
@@ -75,7 +73,7 @@ public:
 
 private:
     ClickHttpTableViewDelegate* clickDelegate_ = nullptr;  // not owned
-    ui::TableView* httpTableView_ = nullptr;                // held by this view
+    ui::TableView* httpTableView_ = nullptr;               // held by this view
     settings::ParameterSet& set_;
     QStringList httpSection_;
     QStringList httpArray_;

@@ -24,9 +24,7 @@ ParameterPickerRows::ParameterPickerRows(const delivery::ModeSets& modes, uint32
     : tcpArray(settings::offeredNames(settings::Mode::Computer)),
       explainArray(settings::offeredExplanations(settings::Mode::Computer)),
       httpArray(settings::offeredNames(settings::Mode::Web)),
-      httpexplainArray(settings::offeredExplanations(settings::Mode::Web)),
-      modes_(modes),
-      currRow_(currRow)
+      httpexplainArray(settings::offeredExplanations(settings::Mode::Web)), modes_(modes), currRow_(currRow)
 {
 }
 

@@ -69,12 +69,6 @@ void WebViewController::viewWillAppear(bool animated)
     }
 }
 
-void WebViewController::viewDidUnload()
-{
-    setWebView(nullptr);
-    ui::ViewController::viewDidUnload();
-}
-
 bool WebViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 {
     return orientation == ui::Portrait;

@@ -34,7 +34,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidUnload() override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) override;
 
     void webViewDidStartLoad(ui::WebView* webView) override;

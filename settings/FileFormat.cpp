@@ -485,98 +485,89 @@ const char* describe(PropertyList::Status status)
     return "unknown";
 }
 
-PropertyList readPropertyList(std::string_view bytes, Root expected)
+namespace {
+
+// An XML property list's text in UTF-8: a byte-order mark dropped, UTF-16
+// (with or without its mark) turned into UTF-8; nullopt for UTF-16 that does
+// not decode.
+std::optional<std::string> xmlTextOf(std::string_view bytes)
+{
+    if (startsWith(bytes, "\xef\xbb\xbf")) {
+        return std::string(bytes.substr(3));
+    }
+    if (startsWith(bytes, "\xff\xfe") || startsWith(bytes, "\xfe\xff")) {
+        return utf16ToUtf8(bytes.substr(2), bytes[0] == '\xfe');
+    }
+    if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+        // UTF-16 without a byte-order mark: "<" is one of its first characters.
+        return utf16ToUtf8(bytes, bytes[0] == '\0');
+    }
+    return std::string(bytes);
+}
+
+// The root of a binary or XML property list, its shape checked before
+// libplist sees it; null with result.status saying why when there is none.
+PlistPtr parseRoot(std::string_view bytes, PropertyList& result, bool& nulStoodIn)
 {
     using Status = PropertyList::Status;
-    PropertyList result;
-    if (bytes.size() > kMaxListFileBytes) {
-        result.status = Status::TooLarge;
-        return result;
-    }
-    if (bytes.empty()) {
-        return result;
-    }
-
-    PlistPtr root;
-    bool nulStoodIn = false;
     if (startsWith(bytes, "bplist00")) {
         result.status = checkBinaryShape(bytes);
         if (result.status != Status::Ok) {
-            return result;
+            return nullptr;
         }
         plist_t node = nullptr;
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
-        root.reset(node);
-    } else {
-        std::string text;
-        if (startsWith(bytes, "\xef\xbb\xbf")) {
-            text.assign(bytes.substr(3));
-        } else if (startsWith(bytes, "\xff\xfe") || startsWith(bytes, "\xfe\xff")) {
-            std::optional<std::string> utf8 = utf16ToUtf8(bytes.substr(2), bytes[0] == '\xfe');
-            if (!utf8) {
-                return result;
-            }
-            text = std::move(*utf8);
-        } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
-            // UTF-16 without a byte-order mark: "<" is one of its first characters.
-            std::optional<std::string> utf8 = utf16ToUtf8(bytes, bytes[0] == '\0');
-            if (!utf8) {
-                return result;
-            }
-            text = std::move(*utf8);
-        } else {
-            text.assign(bytes);
-        }
-        // Every array, dictionary and plist element that libplist could see
-        // starts with one of these; counting them everywhere (comments and
-        // texts too) can only count too many.
-        if (countOf(text, "<array") + countOf(text, "<dict") > 1 || countOf(text, "<plist") > 1) {
-            result.status = Status::Nested;
-            return result;
-        }
-        if (std::optional<std::string> stoodIn = standInForNul(text)) {
-            text = std::move(*stoodIn);
-            nulStoodIn = true;
-        }
-        if (text.size() > UINT32_MAX) {
-            result.status = Status::TooLarge;
-            return result;
-        }
-        plist_t node = nullptr;
-        plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &node);
-        root.reset(node);
-    }
-
-    if (!root) {
         result.status = Status::NotAPropertyList;
-        return result;
+        return PlistPtr(node);
     }
-    const plist_type rootType = plist_get_node_type(root.get());
-    if (rootType != (expected == Root::Array ? PLIST_ARRAY : PLIST_DICT)) {
-        result.status = Status::WrongRoot;
-        return result;
+    result.status = Status::NotAPropertyList;
+    std::optional<std::string> text = xmlTextOf(bytes);
+    if (!text) {
+        return nullptr;
     }
-    result.status = Status::Ok;
+    // Every array, dictionary and plist element that libplist could see
+    // starts with one of these; counting them everywhere (comments and
+    // texts too) can only count too many.
+    if (countOf(*text, "<array") + countOf(*text, "<dict") > 1 || countOf(*text, "<plist") > 1) {
+        result.status = Status::Nested;
+        return nullptr;
+    }
+    if (std::optional<std::string> stoodIn = standInForNul(*text)) {
+        text = std::move(*stoodIn);
+        nulStoodIn = true;
+    }
+    if (text->size() > UINT32_MAX) {
+        result.status = Status::TooLarge;
+        return nullptr;
+    }
+    plist_t node = nullptr;
+    plist_from_xml(text->data(), static_cast<uint32_t>(text->size()), &node);
+    return PlistPtr(node);
+}
 
-    if (expected == Root::Array) {
-        const uint32_t count = plist_array_get_size(root.get());
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(root.get(), i);
-            if (std::optional<std::string> text = stringOf(item, nulStoodIn)) {
-                result.array.push_back(std::move(*text));
-            } else {
-                noteDropped(result, "member " + std::to_string(i + 1) + " (" + kindName(plist_get_node_type(item)) + ")");
-            }
+// The string members of a root array; the others dropped and named.
+void takeArray(plist_t root, PropertyList& result, bool nulStoodIn)
+{
+    const uint32_t count = plist_array_get_size(root);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t item = plist_array_get_item(root, i);
+        if (std::optional<std::string> text = stringOf(item, nulStoodIn)) {
+            result.array.push_back(std::move(*text));
+        } else {
+            noteDropped(result, "member " + std::to_string(i + 1) + " (" + kindName(plist_get_node_type(item)) + ")");
         }
-        return result;
     }
+}
 
+// The string entries of a root dictionary; the others dropped and named.
+void takeDictionary(plist_t root, PropertyList& result, bool nulStoodIn)
+{
     plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(root.get(), &iter);
+    plist_dict_new_iter(root, &iter);
     for (uint32_t i = 0; iter; ++i) {
         char* key = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(root.get(), iter, &key, &value);
+        plist_dict_next_item(root, iter, &key, &value);
         if (!key) {
             break;
         }
@@ -592,6 +583,36 @@ PropertyList readPropertyList(std::string_view bytes, Root expected)
         std::free(key);
     }
     std::free(iter);
+}
+
+}  // namespace
+
+PropertyList readPropertyList(std::string_view bytes, Root expected)
+{
+    using Status = PropertyList::Status;
+    PropertyList result;
+    if (bytes.size() > kMaxListFileBytes) {
+        result.status = Status::TooLarge;
+        return result;
+    }
+    if (bytes.empty()) {
+        return result;
+    }
+    bool nulStoodIn = false;
+    const PlistPtr root = parseRoot(bytes, result, nulStoodIn);
+    if (!root) {
+        return result;
+    }
+    if (plist_get_node_type(root.get()) != (expected == Root::Array ? PLIST_ARRAY : PLIST_DICT)) {
+        result.status = Status::WrongRoot;
+        return result;
+    }
+    result.status = Status::Ok;
+    if (expected == Root::Array) {
+        takeArray(root.get(), result, nulStoodIn);
+    } else {
+        takeDictionary(root.get(), result, nulStoodIn);
+    }
     return result;
 }
 

@@ -1,5 +1,5 @@
-// The list and dictionary settings files as Qt values: Apple's XML
-// property-list format, a root array of strings or a root dictionary of
+// The list and dictionary settings files as Qt values: the XML property-list
+// format, a root array of strings or a root dictionary of
 // strings (the bytes are settings/FileFormat's). The writer lays them out as
 // settings files always are: the XML declaration, the DOCTYPE line,
 // <plist version="1.0">, tab indentation, a final line end; dictionary keys

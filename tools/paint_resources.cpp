@@ -169,6 +169,69 @@ struct Picture {
     std::function<QImage()> make;
 };
 
+// The main screen's background.
+QImage stripedBackground()
+{
+    return paint({320, 460}, [](QPainter& p, QRectF r) {
+        // The grouped table's pinstripes: 4 points of base, 3 of stripe.
+        p.fillRect(r, QColor(0xc5, 0xcc, 0xd4));
+        for (double x = 4; x < r.width(); x += 7) {
+            p.fillRect(QRectF(x, 0, 3, r.height()), QColor(0xcb, 0xd2, 0xd8));
+        }
+    });
+}
+
+// The bar behind the two mode buttons.
+QImage topBar()
+{
+    return paint({320, 44}, [](QPainter& p, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xb0, 0xbc, 0xcd));
+        g.setColorAt(0.5, QColor(0x88, 0x9b, 0xb3));
+        g.setColorAt(0.51, QColor(0x7b, 0x8f, 0xaa));
+        g.setColorAt(1, QColor(0x6d, 0x83, 0xa2));
+        p.fillRect(r, g);
+        p.fillRect(QRectF(0, 0, r.width(), 0.5), QColor(0xcd, 0xd5, 0xdf));
+        p.fillRect(QRectF(0, r.height() - 1, r.width(), 1), QColor(0x2d, 0x3a, 0x4e));
+    });
+}
+
+// The help button: a question mark in a ring, then the label.
+QImage helpButton()
+{
+    return paint({88, 32}, [](QPainter& p, QRectF r) {
+        drawButtonFace(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 7, QColor(0x8a, 0x9c, 0xb6), QColor(0x55, 0x68, 0x86));
+        // A question mark in a ring before the label.
+        const QRectF ring(18, r.center().y() - 7.5, 15, 15);
+        p.setPen(QPen(Qt::white, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring);
+        drawLabel(p, ring.adjusted(0, 0.5, 0, 0.5), QStringLiteral("?"), 11, Qt::white);
+        drawLabel(p, QRectF(38, 0, 36, r.height()), QStringLiteral("帮助"), 15, Qt::white);
+    });
+}
+
+// The start button: a start triangle, then the label.
+QImage startButton()
+{
+    return paint({320, 50}, [](QPainter& p, QRectF r) {
+        const QRectF face = r.adjusted(8, 4, -8, -4);
+        drawButtonFace(p, face, 9, QColor(0x6c, 0xc2, 0x62), QColor(0x2f, 0x86, 0x2c));
+        // A start triangle before the label.
+        const QString label = QStringLiteral("点击这里开始录入");
+        const double textW = QFontMetricsF(labelFont(20)).horizontalAdvance(label);
+        const double x0 = face.center().x() - (16 + 10 + textW) / 2;
+        QPainterPath tri;
+        tri.moveTo(x0, face.center().y() - 8);
+        tri.lineTo(x0 + 14, face.center().y());
+        tri.lineTo(x0, face.center().y() + 8);
+        tri.closeSubpath();
+        p.fillPath(tri.translated(0, -0.75), QColor(0, 0, 0, 80));
+        p.fillPath(tri, Qt::white);
+        drawLabel(p, QRectF(x0 + 26, face.top(), textW + 2, face.height()), label, 20, Qt::white);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,29 +255,8 @@ int main(int argc, char** argv)
     }
 
     const Picture pictures[] = {
-        {"条纹背景.png",
-         [] {
-             return paint({320, 460}, [](QPainter& p, QRectF r) {
-                 // The grouped table's pinstripes: 4 points of base, 3 of stripe.
-                 p.fillRect(r, QColor(0xc5, 0xcc, 0xd4));
-                 for (double x = 4; x < r.width(); x += 7) {
-                     p.fillRect(QRectF(x, 0, 3, r.height()), QColor(0xcb, 0xd2, 0xd8));
-                 }
-             });
-         }},
-        {"上边栏.png",
-         [] {
-             return paint({320, 44}, [](QPainter& p, QRectF r) {
-                 QLinearGradient g(r.topLeft(), r.bottomLeft());
-                 g.setColorAt(0, QColor(0xb0, 0xbc, 0xcd));
-                 g.setColorAt(0.5, QColor(0x88, 0x9b, 0xb3));
-                 g.setColorAt(0.51, QColor(0x7b, 0x8f, 0xaa));
-                 g.setColorAt(1, QColor(0x6d, 0x83, 0xa2));
-                 p.fillRect(r, g);
-                 p.fillRect(QRectF(0, 0, r.width(), 0.5), QColor(0xcd, 0xd5, 0xdf));
-                 p.fillRect(QRectF(0, r.height() - 1, r.width(), 1), QColor(0x2d, 0x3a, 0x4e));
-             });
-         }},
+        {"条纹背景.png", stripedBackground},
+        {"上边栏.png", topBar},
         {"传送到电脑正常.png", [] { return modeButton(QStringLiteral("传送到电脑"), true, true); }},
         {"传送到电脑按下.png", [] { return modeButton(QStringLiteral("传送到电脑"), false, true); }},
         {"传送到网页正常.png", [] { return modeButton(QStringLiteral("传送到网页"), true, false); }},
@@ -224,44 +266,13 @@ int main(int argc, char** argv)
              return labelButton({86, 23}, QStringLiteral("添加参数"), 12, QColor(0x6c, 0xa8, 0xec),
                                 QColor(0x2f, 0x6c, 0xc4), 6);
          }},
-        {"帮助.png",
-         [] {
-             return paint({88, 32}, [](QPainter& p, QRectF r) {
-                 drawButtonFace(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 7, QColor(0x8a, 0x9c, 0xb6),
-                                QColor(0x55, 0x68, 0x86));
-                 // A question mark in a ring before the label.
-                 const QRectF ring(18, r.center().y() - 7.5, 15, 15);
-                 p.setPen(QPen(Qt::white, 1.4));
-                 p.setBrush(Qt::NoBrush);
-                 p.drawEllipse(ring);
-                 drawLabel(p, ring.adjusted(0, 0.5, 0, 0.5), QStringLiteral("?"), 11, Qt::white);
-                 drawLabel(p, QRectF(38, 0, 36, r.height()), QStringLiteral("帮助"), 15, Qt::white);
-             });
-         }},
+        {"帮助.png", helpButton},
         {"清空参数.png",
          [] {
              return labelButton({87, 27}, QStringLiteral("清空参数"), 13, QColor(0xe2, 0x7d, 0x6f),
                                 QColor(0xb2, 0x41, 0x36), 6);
          }},
-        {"点击这里开始录入大.png",
-         [] {
-             return paint({320, 50}, [](QPainter& p, QRectF r) {
-                 const QRectF face = r.adjusted(8, 4, -8, -4);
-                 drawButtonFace(p, face, 9, QColor(0x6c, 0xc2, 0x62), QColor(0x2f, 0x86, 0x2c));
-                 // A start triangle before the label.
-                 const QString label = QStringLiteral("点击这里开始录入");
-                 const double textW = QFontMetricsF(labelFont(20)).horizontalAdvance(label);
-                 const double x0 = face.center().x() - (16 + 10 + textW) / 2;
-                 QPainterPath tri;
-                 tri.moveTo(x0, face.center().y() - 8);
-                 tri.lineTo(x0 + 14, face.center().y());
-                 tri.lineTo(x0, face.center().y() + 8);
-                 tri.closeSubpath();
-                 p.fillPath(tri.translated(0, -0.75), QColor(0, 0, 0, 80));
-                 p.fillPath(tri, Qt::white);
-                 drawLabel(p, QRectF(x0 + 26, face.top(), textW + 2, face.height()), label, 20, Qt::white);
-             });
-         }},
+        {"点击这里开始录入大.png", startButton},
         {"重新传送上一次数据.png",
          [] {
              return labelButton({150, 32}, QStringLiteral("重新传送上一次数据"), 13, QColor(0x7f, 0x9a, 0xc2),

@@ -1,5 +1,5 @@
 // Points, sizes, rectangles and colours of the platform layer. One point is
-// one logical pixel of the 320 x 480 phone screen.
+// one logical pixel of the 320 x 480 screen.
 #pragma once
 
 #include <QColor>
@@ -38,7 +38,7 @@ struct Color {
     QColor toQColor() const;
 };
 
-// Phone screen: 320 x 480 points; a 20-point status bar, then the 460-point
+// The screen: 320 x 480 points; a 20-point status bar, then the 460-point
 // application area.
 constexpr double kScreenWidth = 320;
 constexpr double kScreenHeight = 480;
@@ -46,7 +46,7 @@ constexpr double kStatusBarHeight = 20;
 inline Rect screenBounds() { return {0, 0, kScreenWidth, kScreenHeight}; }
 inline Rect applicationFrame() { return {0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight}; }
 
-// Interface orientations (the phone platform's values).
+// Interface orientations (numbered as the screens name them).
 enum InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
 
 }  // namespace ui

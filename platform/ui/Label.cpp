@@ -19,9 +19,10 @@ QFont font(double points, bool bold)
     static const QStringList families = [] {
         QStringList out;
         const QStringList known = QFontDatabase::families();
-        // Latin text in a face with the phone's compact line height, Chinese
-        // from the CJK face (the text measurements depend on it: one line of
-        // 16-point text is under 19 points high, as on the phone).
+        // Latin text in a face of compact line height, Chinese from the CJK
+        // face (the screens' layouts depend on it: one line of 16-point text
+        // is under 19 points high, so a current-settings row of one line is
+        // 35 points).
         for (const char* name : {"DejaVu Sans", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"}) {
             if (known.contains(QString::fromLatin1(name))) {
                 out << QString::fromLatin1(name);

@@ -42,8 +42,8 @@ private:
     bool cut_ = false;
 };
 
-// A text label. Default: system font of 17 points, black text, white background
-// (as the phone platform's labels), one line, truncated at the tail.
+// A text label. Default: system font of 17 points, black text, white
+// background, one line, truncated at the tail.
 class Label : public View {
     Q_OBJECT
 public:

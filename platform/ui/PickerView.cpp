@@ -260,7 +260,7 @@ void PickerView::ensureLoaded() const
 
 void PickerView::scheduleLoad()
 {
-    // As on the phone, a reload asks the data source when the picker is next
+    // A reload asks the data source when the picker is next
     // laid out (or asked about its rows), not while the caller is still
     // setting up what the rows show.
     if (d_->loadPending) {

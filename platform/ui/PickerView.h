@@ -37,7 +37,7 @@ public:
     // Ask the data source and delegate anew, when the picker is next laid out
     // or asked about its rows (whichever comes first).
     void reloadComponent(int component);
-    // Turns the wheel; the delegate is not told (as on the phone platform).
+    // Turns the wheel; the delegate is not told (only the user's turns are).
     void selectRow(int row, int component, bool animated);
     int selectedRowInComponent(int component) const;
     int numberOfRowsInComponent(int component) const;  // as last loaded

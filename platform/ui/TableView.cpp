@@ -166,6 +166,13 @@ struct TableView::Impl {
     {
         return std::max(0.0, grouped() ? tableWidth - 2 * kGroupInset : tableWidth);
     }
+    // reloadData's steps: the sections measured, their headers placed, and
+    // the views of the reload before thrown away (those handed out again stay).
+    void measureSections(TableView* table);
+    void placeHeaders();
+    bool stillShown(View* v) const;
+    void dispose(std::vector<Section>& old, std::map<std::pair<int, int>, TableViewCell*>& oldCells);
+
     bool validRow(IndexPath p) const
     {
         return p.section >= 0 && p.section < int(sections.size()) && p.row >= 0 &&
@@ -387,11 +394,6 @@ void TableView::setDelegate(TableViewDelegate* delegate)
     d_->delegate = delegate;
 }
 
-TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString&)
-{
-    return nullptr;
-}
-
 void TableView::reloadData()
 {
     if (d_->reloading || d_->layingOut) {
@@ -404,30 +406,40 @@ void TableView::reloadData()
     std::map<std::pair<int, int>, TableViewCell*> oldCells = std::move(d_->cells);
     d_->cells.clear();
 
-    const bool grouped = d_->grouped();
-    const double width = frame().width;
-    TableViewDataSource* ds = d_->dataSource;
-    TableViewDelegate* dg = d_->delegate;
+    d_->measureSections(this);
+    d_->placeHeaders();
+    // The new rows in view (the offset kept, within the new height), then
+    // the old rows and headers thrown away (views handed out again stay).
+    d_->offset = std::round(std::clamp(d_->offset, 0.0, std::max(0.0, d_->contentHeight - frame().height)));
+    layoutRows();
+    d_->dispose(old, oldCells);
+    d_->reloading = false;
+}
 
+void TableView::Impl::measureSections(TableView* table)
+{
     // The sections' geometry: headers, row counts and heights (a section of
     // rows of one height is not walked row by row).
-    const int sectionCount = ds ? std::max(0, ds->numberOfSectionsInTableView(this)) : 0;
+    const double width = table->frame().width;
+    TableViewDataSource* ds = dataSource;
+    TableViewDelegate* dg = delegate;
+    const int sectionCount = ds ? std::max(0, ds->numberOfSectionsInTableView(table)) : 0;
     double y = 0;
     for (int s = 0; s < sectionCount; ++s) {
-        Impl::Section section;
-        section.headerView = dg ? dg->viewForHeaderInSection(this, s) : nullptr;
+        Section section;
+        section.headerView = dg ? dg->viewForHeaderInSection(table, s) : nullptr;
         if (section.headerView) {
             const double h = std::max(kSectionGap, section.headerView->frame().height);
             section.headerRect = {0, y, width, h};
         } else {
-            section.title = ds->titleForHeaderInSection(this, s);
+            section.title = ds->titleForHeaderInSection(table, s);
             const double h = section.title.isEmpty() ? kSectionGap : kTitleHeaderHeight;
             section.headerRect = {0, y, width, h};
         }
         y += section.headerRect.height;
         section.firstRowY = y;
-        section.rows = std::max(0, ds->numberOfRowsInSection(this, s));
-        const double every = dg ? dg->heightForEveryRowInSection(this, s) : kDefaultRowHeight;
+        section.rows = std::max(0, ds->numberOfRowsInSection(table, s));
+        const double every = dg ? dg->heightForEveryRowInSection(table, s) : kDefaultRowHeight;
         if (every >= 0) {
             section.rowHeight = every;
         } else {
@@ -435,46 +447,51 @@ void TableView::reloadData()
             double top = 0;
             for (int r = 0; r < section.rows; ++r) {
                 section.rowTops.push_back(top);
-                double h = dg->heightForRowAtIndexPath(this, {s, r});
+                double h = dg->heightForRowAtIndexPath(table, {s, r});
                 top += h >= 0 ? h : kDefaultRowHeight;
             }
             section.rowTops.push_back(top);
         }
         y += section.rowsHeight();
-        if (grouped) {
+        if (grouped()) {
             y += kSectionGap;
         }
-        d_->sections.push_back(std::move(section));
+        sections.push_back(std::move(section));
     }
-    d_->contentHeight = y + (grouped && sectionCount > 0 ? kSectionGap : 0);
+    contentHeight = y + (grouped() && sectionCount > 0 ? kSectionGap : 0);
+}
 
-    for (auto& section : d_->sections) {
+void TableView::Impl::placeHeaders()
+{
+    for (auto& section : sections) {
         if (section.headerView) {
             section.headerSlot = new View(section.headerRect);
-            d_->content->addSubview(section.headerSlot);
+            content->addSubview(section.headerSlot);
             section.headerSlot->addSubview(section.headerView);
         } else if (!section.title.isEmpty()) {
             section.titleView = new HeaderTitle(section.headerRect, section.title);
-            d_->content->addSubview(section.titleView);
+            content->addSubview(section.titleView);
         }
     }
-    // The new rows in view (the offset kept, within the new height), then
-    // the old rows and headers thrown away (views handed out again stay).
-    d_->offset = std::round(std::clamp(d_->offset, 0.0, std::max(0.0, d_->contentHeight - frame().height)));
-    layoutRows();
-    auto stillShown = [this](View* v) {
-        for (const auto& section : d_->sections) {
-            if (section.headerView == v) {
-                return true;
-            }
+}
+
+bool TableView::Impl::stillShown(View* v) const
+{
+    for (const auto& section : sections) {
+        if (section.headerView == v) {
+            return true;
         }
-        for (const auto& [path, cell] : d_->cells) {
-            if (cell == v) {
-                return true;
-            }
+    }
+    for (const auto& [path, cell] : cells) {
+        if (cell == v) {
+            return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
+
+void TableView::Impl::dispose(std::vector<Section>& old, std::map<std::pair<int, int>, TableViewCell*>& oldCells)
+{
     for (auto& section : old) {
         if (section.headerView && !stillShown(section.headerView)) {
             detail::disposeView(section.headerView);
@@ -488,7 +505,6 @@ void TableView::reloadData()
             detail::disposeView(cell);
         }
     }
-    d_->reloading = false;
 }
 
 void TableView::layoutRows()

@@ -103,8 +103,6 @@ public:
     void setDataSource(TableViewDataSource* dataSource);  // not owned
     void setDelegate(TableViewDelegate* delegate);        // not owned
     void reloadData();
-    // Reuse queue: this table never keeps cells for reuse, so this gives null.
-    TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
 
     // What is on screen now (after the last reload); for the screens and tests.
     int numberOfSections() const;

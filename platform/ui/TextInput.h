@@ -10,7 +10,7 @@ class QLineEdit;
 
 namespace ui {
 
-// Keyboard types (the phone platform's values), passed on as input hints.
+// Keyboard types (numbered as the screens name them), passed on as input hints.
 enum KeyboardType { KeyboardDefault = 0, KeyboardNumbersAndPunctuation = 2, KeyboardEmailAddress = 7 };
 
 class TextView : public View {

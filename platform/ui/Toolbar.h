@@ -10,7 +10,7 @@
 
 namespace ui {
 
-// Bar button item styles (the phone platform's values): 0 plain, 1 bordered,
+// Bar button item styles (numbered as the screens name them): 0 plain, 1 bordered,
 // 2 done, 3 drawn like done but lighter.
 enum BarButtonItemStyle { BarItemPlain = 0, BarItemBordered = 1, BarItemDone = 2, BarItemStyle3 = 3 };
 

@@ -91,8 +91,8 @@ private:
     void raiseFloatingSubviews();
     void notifySizeChange();
     // A plain view whose subviews reach out of its frame is a larger widget
-    // (by these margins) so they show in full, as on the phone, where views
-    // do not clip their subviews unless told to.
+    // (by these margins) so they show in full: views do not clip their
+    // subviews unless told to.
     QMargins overflow_;
     QRect widgetGeometry(Rect shown) const;
     void updateOverflow();

@@ -51,7 +51,6 @@ public:
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
-    virtual void viewDidUnload() {}
     // Portrait only unless a screen says otherwise; the layer never turns.
     virtual bool shouldAutorotateToInterfaceOrientation(int orientation) { return orientation == Portrait; }
     // A modal presentation of a controller that says yes covers the whole

@@ -1,4 +1,4 @@
-// The phone's screen as one top-level window of 320 x 480 points: a 20-point
+// The screen as one top-level window of 320 x 480 points: a 20-point
 // status bar, then the application area. Holds the alerts and the busy
 // overlays above everything.
 //

@@ -25,15 +25,21 @@ TEST(CommandLine, OptionsWithTheirValues)
     };
     const Case cases[] = {
         {"none", {}, std::nullopt, std::nullopt, std::nullopt},
-        {"value apart", {"--documents", "/d", "--scan-source", "/s", "--screenshot", "/p.png"}, QString("/d"),
-         QString("/s"), QString("/p.png")},
+        {"value apart",
+         {"--documents", "/d", "--scan-source", "/s", "--screenshot", "/p.png"},
+         QString("/d"),
+         QString("/s"),
+         QString("/p.png")},
         {"value joined", {"--documents=/d", "--scan-source=/s"}, QString("/d"), QString("/s"), std::nullopt},
         {"empty value", {"--documents="}, QString(""), std::nullopt, std::nullopt},
         {"the last one counts", {"--documents", "/a", "--documents=/b"}, QString("/b"), std::nullopt, std::nullopt},
         // (an empty value is none: the environment's or the default stands)
         {"no value at the end", {"--scan-source"}, std::nullopt, QString(""), std::nullopt},
-        {"Qt's own and unknown options are passed over", {"-platform", "offscreen", "--bogus", "--documents", "/d"},
-         QString("/d"), std::nullopt, std::nullopt},
+        {"Qt's own and unknown options are passed over",
+         {"-platform", "offscreen", "--bogus", "--documents", "/d"},
+         QString("/d"),
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,11 @@
-// The data line: escape tokens, key codes and the line built from a parameter
-// list and its captured values.
+// The data line: escape tokens and the line built from a parameter list and
+// its captured values (the key codes are the parameter kinds', tests/settings).
 #include <gtest/gtest.h>
 
 #include "delivery/DataLineFormat.h"
-#include "settings/ParameterKinds.h"
 
 using dataline::buildDataLine;
 using dataline::escapeDataText;
-using settings::keyCode;
 
 namespace {
 
@@ -55,23 +53,4 @@ TEST(DataLine, EscapeTokens)
     EXPECT_EQ(escapeDataText("{}[]\n\r"), "/*LB*//*RB*//*LM*//*RB*//*NL*//*RT*/");
     EXPECT_EQ(escapeDataText("[[x]]"), "/*LM*//*LM*/x/*RB*//*RB*/");
     EXPECT_EQ(escapeDataText(""), "");
-}
-
-TEST(DataLine, KeyCodeTable)
-{
-    const struct {
-        const char* name;
-        unsigned code;
-    } expected[] = {
-        {"ESC", 27},     {"BACKSPASE", 8}, {"TAB", 9},      {"SPACE", 32},   {"ENTER", 13},
-        {"INSERT", 45},  {"DELETE", 46},   {"HOME", 36},    {"END", 35},     {"PAGEUP", 33},
-        {"PAGEDOWN", 34}, {"UP", 38},      {"DOWN", 40},    {"LEFT", 37},    {"RIGHT", 39},
-        {"CTRL+C", 301}, {"CTRL+V", 302},  {"ALT+F4", 304}, {"CTRL+A", 308}, {"CTRL+Z", 309},
-    };
-    for (const auto& e : expected) {
-        EXPECT_EQ(keyCode(e.name), e.code) << e.name;
-    }
-    for (const char* other : {"BACKSPACE", "tab", "Enter", "", " TAB", "TAB ", "拍摄条码", "CTRL+X"}) {
-        EXPECT_EQ(keyCode(other), 0u) << other;
-    }
 }

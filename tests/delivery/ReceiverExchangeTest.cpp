@@ -221,8 +221,8 @@ TEST_F(ExchangeTest, AResendWhileAConfirmationIsAwaitedGoesOutAfterIt)
     receiver.queue(Answer::inPieces({QByteArray(), "102\r\n"}, 400));  // the 102 comes late
     walk();
     ASSERT_TRUE(pumpUntil([&] { return receiver.lines().size() == 2; }));
-    EXPECT_FALSE(hudHidden());  // the overlay covers the wait for the 102 as well
-    exchange.sendTcpSocketData();      // the resend button (called: the overlay keeps taps from it)
+    EXPECT_FALSE(hudHidden());     // the overlay covers the wait for the 102 as well
+    exchange.sendTcpSocketData();  // the resend button (called: the overlay keeps taps from it)
     pumpFor(150);
     EXPECT_EQ(receiver.lines().size(), 2) << "the second line waits for the first reply";
     ASSERT_TRUE(pumpUntil([&] { return presenter.alertMessages().size() == 2; }));
@@ -280,7 +280,7 @@ TEST_F(ExchangeTest, RefusedPassPhraseLeavesTheConnectionOpenAndUnverified)
     EXPECT_FALSE(exchange.deliveryRunning());
     presenter.dismissAll();
 
-    // The resend proves the phone again on the same connection.
+    // The resend proves the app again on the same connection.
     exchange.sendTcpSocketData();
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
@@ -465,7 +465,7 @@ TEST_F(ExchangeTest, ClearWhileConnectedClosesSilentlyAndResendConnectsAgain)
     EXPECT_TRUE(hudHidden());
 
     exchange.sendTcpSocketData();  // the resend button
-    EXPECT_TRUE(hudHidden());  // none before the connection opens
+    EXPECT_TRUE(hudHidden());      // none before the connection opens
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(presenter.alertMessages(), QStringList{kSuccess});
     EXPECT_EQ(receiver.connectionCount(), 2);

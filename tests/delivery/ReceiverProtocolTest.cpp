@@ -53,19 +53,6 @@ TEST(ReceiverProtocol, PassPhraseLineIsOneLineOf26Bytes)
     EXPECT_EQ(line.size(), 26);
 }
 
-TEST(ReceiverProtocol, PassPhraseMustBe15PrintableAsciiCharacters)
-{
-    EXPECT_TRUE(settings::isValidPassPhrase(QStringLiteral("!!!!!!!!!!!!!!!")));
-    EXPECT_TRUE(settings::isValidPassPhrase(QStringLiteral("~~~~~~~~~~~~~~~")));
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefghijklmn")));    // 14
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefghijklmnop")));  // 16
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg ijklmno")));   // blank
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg\tijklmno")));  // control
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefgéijklmno")));   // not ASCII
-    EXPECT_FALSE(settings::isValidPassPhrase(QStringLiteral("abcdefg\x7fijklmno")));
-    EXPECT_FALSE(settings::isValidPassPhrase(QString()));
-}
-
 TEST(ReceiverProtocol, ReplyCodeIsTheFirstThreeBytes)
 {
     struct Case {

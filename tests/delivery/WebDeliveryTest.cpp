@@ -104,7 +104,8 @@ TEST_F(WebDeliveryTest, AWalkSendsTheEscapedAddressAndShowsItUnescaped)
         const QString built = server_.url("/s?wd=") + c.shown;
         EXPECT_EQ(delivery_->realUrl(), built);
         EXPECT_EQ(web_.info, built);
-        EXPECT_EQ(presenter_.reloads, std::vector<settings::Mode>{settings::Mode::Web}) << "the table shows the address";
+        EXPECT_EQ(presenter_.reloads, std::vector<settings::Mode>{settings::Mode::Web})
+            << "the table shows the address";
         EXPECT_TRUE(presenter_.busy) << "the busy overlay covers the screen while the request runs";
         EXPECT_TRUE(delivery_->deliveryRunning());
 
@@ -248,8 +249,8 @@ TEST_F(WebDeliveryTest, TheCookiesOfAnAnswerGoWithTheNextDeliveryWithoutTheBrows
     QFile kept(QDir(documents_).filePath(QStringLiteral("../Library/cookies")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().contains("keep=k1"));
-    EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                    QFileDevice::WriteOther),
+    EXPECT_EQ(kept.permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     ASSERT_FALSE(log.lines().isEmpty());
     for (const QString& line : log.lines()) {

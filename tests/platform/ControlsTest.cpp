@@ -277,7 +277,7 @@ TEST(TextMeasure, HeightGrowsWithLinesAndStopsAtTheMaximum)
     EXPECT_EQ(ui::measureTextHeight("", 16, 290, 460), 0);
     const double one = ui::measureTextHeight("short", 16, 290, 460);
     EXPECT_GT(one, 10);
-    EXPECT_LE(one, 19);  // one line of 16-point text, as on the phone
+    EXPECT_LE(one, 19);  // one line of 16-point text: a current-settings row of 35 points
     const double cjk = ui::measureTextHeight("目标地址", 16, 290, 460);
     EXPECT_GT(cjk, 10);
     EXPECT_LT(cjk, 2 * one);

@@ -92,7 +92,6 @@ TEST(TableView, ReloadAsksAnewAndRebuildsEveryRow)
     EXPECT_EQ(table.cellForRowAtIndexPath({1, 1})->textLabel()->text(), "1-1");
     EXPECT_EQ(table.cellForRowAtIndexPath({1, 2}), nullptr);
     EXPECT_EQ(table.cellForRowAtIndexPath({2, 0}), nullptr);
-    EXPECT_EQ(table.dequeueReusableCellWithIdentifier("cell"), nullptr);
 }
 
 TEST(TableView, RowsTakeTheDelegatesHeightsInsideTheGroupedInset)

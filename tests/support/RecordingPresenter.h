@@ -40,9 +40,9 @@ public:
     void showMessage(const QString& message) override { alerts.push_back({message, false}); }
     void showSuccess(settings::Mode mode) override
     {
-        alerts.push_back({mode == settings::Mode::Computer ? delivery::messages::kSentToReceiver
-                                                            : delivery::messages::kSentToWeb,
-                          true});
+        alerts.push_back(
+            {mode == settings::Mode::Computer ? delivery::messages::kSentToReceiver : delivery::messages::kSentToWeb,
+             true});
     }
     void setBusy(bool b) override { busy = b; }
     void reload(settings::Mode mode) override { reloads.push_back(mode); }
