@@ -36,18 +36,7 @@ int ComputerModeTable::numberOfRowsInSection(ui::TableView* /*tableView*/, int s
 
 QString ComputerModeTable::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
-    switch (section) {
-    case 0:
-        return QStringLiteral("");
-    case 1:
-        return QStringLiteral("以下参数按照你添加的顺序传送");
-    case 2:
-        return QStringLiteral("当前设置内容");
-    case 3:
-        return QStringLiteral("重新传送");
-    default:
-        return QString();
-    }
+    return settingsrows::sectionTitle(section);
 }
 
 ui::View* ComputerModeTable::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)

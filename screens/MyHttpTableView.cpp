@@ -71,16 +71,7 @@ int MyHttpTableView::numberOfRowsInSection(ui::TableView* /*tableView*/, int sec
 
 QString MyHttpTableView::titleForHeaderInSection(ui::TableView* /*tableView*/, int section)
 {
-    switch (section) {
-    case 1:
-        return QStringLiteral("以下参数按照你添加的顺序传送");
-    case 2:
-        return QStringLiteral("当前设置内容");
-    case 3:
-        return QStringLiteral("重新传送");
-    default:
-        return QStringLiteral("");
-    }
+    return settingsrows::sectionTitle(section);
 }
 
 ui::View* MyHttpTableView::viewForHeaderInSection(ui::TableView* /*tableView*/, int section)

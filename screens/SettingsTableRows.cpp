@@ -8,6 +8,20 @@
 
 namespace settingsrows {
 
+QString sectionTitle(int section)
+{
+    switch (section) {
+    case 1:
+        return QStringLiteral("以下参数按照你添加的顺序传送");
+    case 2:
+        return QStringLiteral("当前设置内容");
+    case 3:
+        return QStringLiteral("重新传送");
+    default:
+        return QStringLiteral("");
+    }
+}
+
 ui::TableViewCell* newGrayCell()
 {
     auto* cell = new ui::TableViewCell(0, "Cell");

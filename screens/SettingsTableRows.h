@@ -16,6 +16,11 @@ namespace settingsrows {
 
 constexpr double kRowHeight = 35;
 
+// The sections' titles: 1 the parameter list, 2 the current settings, 3 a
+// title that never shows (section 3 has the resend header); none for section
+// 0 (the empty text).
+QString sectionTitle(int section);
+
 // A new cell of the default style without selection highlight, gray.
 ui::TableViewCell* newGrayCell();
 
