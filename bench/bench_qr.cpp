@@ -48,6 +48,7 @@
 
 namespace heap {
 size_t allocations = 0;
+size_t allocated = 0;  // bytes, all told
 size_t live = 0;
 size_t peak = 0;
 
@@ -55,6 +56,7 @@ void* take(void* p) {
     if (!p)
         throw std::bad_alloc();
     ++allocations;
+    allocated += malloc_usable_size(p);
     live += malloc_usable_size(p);
     peak = std::max(peak, live);
     return p;
@@ -778,8 +780,11 @@ void printTable() {
 }
 
 // Every frame of every category in turn, `frames` reads in all, for each
-// reader: operator new calls and bytes per frame, the heap still held after
-// the run, and resident memory after the first tenth and at the end.
+// reader: operator new calls and bytes per frame, the highest the heap rose
+// above where it stood, the heap still held after frame 100 and after the
+// run (growth from frame to frame would show there), and resident memory
+// after the first tenth and at the end. zbar allocates with malloc, which
+// the heap figures do not see; resident memory does.
 void printMemory(int frames) {
     if (frames <= 0 || categories().empty())
         return;
@@ -788,12 +793,12 @@ void printMemory(int frames) {
         for (const Frame& f : cat.frames)
             all.push_back(&f);
     std::printf("\nmemory over %d frames in a row (all categories in turn)\n", frames);
-    std::printf("%-10s | new calls/frame | peak heap above start KiB | heap held after frame 100, %d KiB | "
+    std::printf("%-10s | new calls/frame | KiB new/frame | peak heap above start KiB | heap held after frame 100, %d KiB | "
                 "resident after frame %d, %d KiB\n",
                 "reader", frames, frames / 10, frames);
     for (const Contender& c : contenders()) {
         c.read(*&all[0]->image);  // first-use set-up outside the figures
-        const size_t live0 = heap::live, calls0 = heap::allocations;
+        const size_t live0 = heap::live, calls0 = heap::allocations, bytes0 = heap::allocated;
         heap::peak = heap::live;
         size_t heldAt100 = 0, rssTenth = 0;
         for (int i = 0; i < frames; ++i) {
@@ -803,8 +808,9 @@ void printMemory(int frames) {
             if (i + 1 == frames / 10)
                 rssTenth = residentKiB();
         }
-        std::printf("%-10s | %15.1f | %25.1f | %17.1f, %8.1f | %22zu, %zu\n", c.name.c_str(),
-                    double(heap::allocations - calls0) / frames, double(heap::peak - live0) / 1024,
+        std::printf("%-10s | %15.1f | %13.1f | %25.1f | %17.1f, %8.1f | %22zu, %zu\n", c.name.c_str(),
+                    double(heap::allocations - calls0) / frames, double(heap::allocated - bytes0) / 1024 / frames,
+                    double(heap::peak - live0) / 1024,
                     (double(heldAt100) - double(live0)) / 1024, (double(heap::live) - double(live0)) / 1024, rssTenth,
                     residentKiB());
         std::fflush(stdout);

@@ -265,7 +265,10 @@ void binarize(const GreyImageView& g, BinaryImage& out) {
     // uneven light, and in a blurred picture it stays halfway between the
     // darks and lights that the code's large areas still reach (the blocks'
     // own mid-levels would lie nearer the light near a quiet zone, where
-    // blur keeps a block's darkest pixel from full dark).
+    // blur keeps a block's darkest pixel from full dark). Where the mean of
+    // those mid-levels lies lower, it takes that: a light gap of a pixel or
+    // two between dark areas (a tight quiet zone, a blot beside a finder)
+    // never reaches the window's lightest level.
     const std::vector<uint32_t> edges = windowSums(edge, bx, by, kNear);
     const std::vector<uint32_t> mids = windowSums(mid, bx, by, kNear);
     std::vector<uint8_t> high(n), low(n);

@@ -1,10 +1,11 @@
 // Local-threshold binarization of a grey frame.
 //
 // The frame is cut into 16 x 16 pixel blocks. A block whose 5 x 5 block
-// neighbourhood holds contrast takes the level halfway between that
-// neighbourhood's darkest and lightest pixels (of its blocks that hold
-// contrast) as its threshold, so the threshold follows uneven light and
-// stays halfway in a blurred picture. A block in a flat
+// neighbourhood holds contrast takes as its threshold the level halfway
+// between that neighbourhood's darkest and lightest pixels (of its blocks
+// that hold contrast), or the mean of those blocks' own mid-levels where
+// that lies lower; so the threshold follows uneven light, stays halfway in a
+// blurred picture and keeps a narrow light gap light. A block in a flat
 // neighbourhood is dark only when it is clearly darker than a wide
 // neighbourhood (the inside of a large dark module), else light; so blank
 // paper and its noise stay light. A frame without any contrast is reported

@@ -1,6 +1,8 @@
 // From three finder patterns to a decoded code: version estimate, version
 // information, alignment pattern, perspective transform, module sampling and
-// the grid decoder, trying neighbouring versions when the first guess fails.
+// the grid decoder, trying neighbouring versions when the first guess fails,
+// and reading a grid that fails again in other ways (ModuleSamples.h) where
+// its timing patterns or format information show that a code lies there.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,10 @@
 // A code's modules as grey values read at their centres, and the ways of
 // turning them into a module grid: against the local threshold (with an
-// offset), or, for a blurred picture, module by module against what the
-// module's neighbours make of it.
+// offset, such as where the readings split in two), against the modules
+// around, from points about each module (ink that bled), or, for a blurred
+// picture, module by module against what the module's neighbours make of it.
+// Every way only proposes a grid: the format information and Reed-Solomon
+// decoding judge it, as any other.
 //
 // Blur mixes each module's grey with its neighbours': a lone light module
 // among dark ones reads darker than the threshold, a lone dark one lighter,
