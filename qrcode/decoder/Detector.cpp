@@ -92,6 +92,76 @@ struct Candidate {
 
 }  // namespace
 
+namespace {
+
+// Samples the grid of a version through the transform and decodes it: as read,
+// and where the timing patterns or the format information show that a code
+// lies there, decided again in other ways for a picture that spoils the
+// plain threshold (texture that happens to look like finders mostly shows
+// neither).
+std::optional<DetectedCode> readGrid(const ModuleReader& reader, const PerspectiveTransform& t, int version, double timing,
+                                     DecodeBudget& budget, DetectStorage& storage) {
+    ModuleSamples& samples = storage.samples;
+    BitMatrix& grid = storage.grid;
+    const int dim = 17 + 4 * version;
+    if (!sampleModules(reader, t, dim, samples))
+        return std::nullopt;
+    --budget.grids;
+    budget.modules -= long(dim) * dim;
+    thresholdModules(samples, 0, grid);
+    if (auto r = decodeGrid(grid))
+        return DetectedCode{std::move(*r), dim, t};
+    if (timing < kSureTiming && !formatReads(grid))
+        return std::nullopt;
+    auto attempt = [&](auto&& decideModules) -> std::optional<DetectedCode> {
+        if (budget.spent() || !decideModules())
+            return std::nullopt;
+        --budget.grids;
+        if (auto r = decodeGrid(grid))
+            return DetectedCode{std::move(*r), dim, t};
+        return std::nullopt;
+    };
+    // Dark modules that do not reach the threshold (thin dots), or light
+    // ones: split the readings where they fall apart.
+    const float split = splitOffset(samples);
+    if (auto d = attempt([&] {
+            thresholdModules(samples, split, grid);
+            return std::fabs(split) > 0.1f * samples.contrast;
+        }))
+        return d;
+    // Darks and lights that read otherwise in one part of the code than in
+    // another: each module against those around it.
+    if (auto d = attempt([&] {
+            localMeanModules(samples, 4, grid);
+            return true;
+        }))
+        return d;
+    // Blur may have swallowed lone modules: decide them against what their
+    // neighbours make of them.
+    if (auto d = attempt([&] { return equalizeModules(samples, version, grid); }))
+        return d;
+    // Ink that bled (or light that did) leaves lone modules a small spot,
+    // maybe off the centre: look about the module.
+    if (budget.spent())
+        return std::nullopt;
+    sampleModuleCorners(reader, t, 0.25, samples);
+    // Thin dots: the centre point alone, against the modules around.
+    if (auto d = attempt([&] {
+            localMeanModules(samples, samples.centre, 4, grid);
+            return true;
+        }))
+        return d;
+    for (bool lightBiased : {true, false})
+        if (auto d = attempt([&] {
+                biasedModules(samples, lightBiased, grid);
+                return true;
+            }))
+            return d;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
                                        DecodeBudget& budget, DetectStorage& storage) {
     const FinderPattern& tl = *trio.finder[0];
@@ -152,8 +222,6 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
     }
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
 
-    ModuleSamples& samples = storage.samples;
-    BitMatrix& grid = storage.grid;
     int tried = 0;
     for (const Candidate& c : cands) {
         if (c.timing < kMinTiming || tried == 3)
@@ -183,63 +251,8 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
         for (const auto& t : transforms) {
             if (budget.spent())
                 return std::nullopt;
-            if (!sampleModules(reader, t, dim, samples))
-                continue;
-            --budget.grids;
-            budget.modules -= long(dim) * dim;
-            thresholdModules(samples, 0, grid);
-            if (auto r = decodeGrid(grid))
-                return DetectedCode{std::move(*r), dim, t};
-            // The readings again, decided other ways, for a picture that
-            // spoils the plain threshold: only where the timing patterns or
-            // the format information show that a code lies there (texture
-            // that happens to look like finders mostly shows neither).
-            if (c.timing < kSureTiming && !formatReads(grid))
-                continue;
-            auto attempt = [&](auto&& decideModules) -> std::optional<DetectedCode> {
-                if (budget.spent() || !decideModules())
-                    return std::nullopt;
-                --budget.grids;
-                if (auto r = decodeGrid(grid))
-                    return DetectedCode{std::move(*r), dim, t};
-                return std::nullopt;
-            };
-            // Dark modules that do not reach the threshold (thin dots), or
-            // light ones: split the readings where they fall apart.
-            const float split = splitOffset(samples);
-            if (auto d = attempt([&] {
-                    thresholdModules(samples, split, grid);
-                    return std::fabs(split) > 0.1f * samples.contrast;
-                }))
+            if (auto d = readGrid(reader, t, c.version, c.timing, budget, storage))
                 return d;
-            // Darks and lights that read otherwise in one part of the code
-            // than in another: each module against those around it.
-            if (auto d = attempt([&] {
-                    localMeanModules(samples, 4, grid);
-                    return true;
-                }))
-                return d;
-            // Blur may have swallowed lone modules: decide them against what
-            // their neighbours make of them.
-            if (auto d = attempt([&] { return equalizeModules(samples, c.version, grid); }))
-                return d;
-            // Ink that bled (or light that did) leaves lone modules a small
-            // spot, maybe off the centre: look about the module.
-            if (budget.spent())
-                continue;
-            sampleModuleCorners(reader, t, 0.25, samples);
-            // Thin dots: the centre point alone, against the modules around.
-            if (auto d = attempt([&] {
-                    localMeanModules(samples, samples.centre, 4, grid);
-                    return true;
-                }))
-                return d;
-            for (bool lightBiased : {true, false})
-                if (auto d = attempt([&] {
-                        biasedModules(samples, lightBiased, grid);
-                        return true;
-                    }))
-                    return d;
         }
     }
     return std::nullopt;
