@@ -62,17 +62,19 @@ std::optional<AlignmentMatch> locateAlignmentPattern(const ModuleReader& reader,
                 bj = j;
             }
         }
-    // Fine search on eighth-module steps around the best. A sharp pattern
+    // Fine search on quarter-module steps around the best. A sharp pattern
     // scores alike over a plateau as wide as a module: take the centroid of
     // the spots near the top.
-    constexpr int kFine = 6;
+    constexpr int kFine = 3;
+    constexpr int kPerModule = 4;
+    constexpr double kStep = 1.0 / kPerModule;
     const PointF at{expected.x + bi * 0.5, expected.y + bj * 0.5};
-    const Lattice fineLattice(reader, t, at, kFine + 16, 0.125);
+    const Lattice fineLattice(reader, t, at, kFine + 2 * kPerModule, kStep);
     double scores[2 * kFine + 1][2 * kFine + 1];
     double fine = -1e9;
     for (int j = -kFine; j <= kFine; ++j)
         for (int i = -kFine; i <= kFine; ++i) {
-            const double s = patternScore(fineLattice, i, j, 8);
+            const double s = patternScore(fineLattice, i, j, kPerModule);
             scores[j + kFine][i + kFine] = s;
             fine = std::max(fine, s);
         }
@@ -89,7 +91,7 @@ std::optional<AlignmentMatch> locateAlignmentPattern(const ModuleReader& reader,
                 sy += wgt * j;
             }
         }
-    const PointF centre{at.x + sx / sw * 0.125, at.y + sy / sw * 0.125};
+    const PointF centre{at.x + sx / sw * kStep, at.y + sy / sw * kStep};
     return AlignmentMatch{t.map(centre), centre, fine};
 }
 
