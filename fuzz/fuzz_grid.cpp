@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 #include "qrcode/decoder/GridDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "qrcode/QrReader.h"
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "StreamWriter.h"
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 #include "qrcode/decoder/GridDecoder.h"
 
 using qr::SegmentMode;

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "qrcode/decoder/FormatInfo.h"
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 #include "qrcode/decoder/GridDecoder.h"
 #include "support/QrGrids.h"
 

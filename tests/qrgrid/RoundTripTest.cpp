@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qrcode/decoder/Codewords.h"
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 #include "qrcode/decoder/GridDecoder.h"
 #include "qrcode/decoder/VersionTable.h"
 #include "support/QrGrids.h"

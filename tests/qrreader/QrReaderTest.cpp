@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qrcode/QrReader.h"
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 #include "support/QrGrids.h"
 #include "support/QrImages.h"
 

@@ -36,7 +36,7 @@ struct QrSegment {
 // FNC1 flag of a code: none, first position, or second position with its
 // application indicator. libqrencode 4.1 encodes no input with FNC1 in first
 // position (encodeSegments gives nothing); make such streams by hand and
-// build them with qr::buildGrid (qrcode/decoder/GridBuilder.h).
+// build them with qr::buildGrid (support/grid/GridBuilder.h).
 //
 // Also of libqrencode 4.1: ECI designators of 16384 and above come out with
 // the leading bits 0000 1100 in place of 110 (not as the QR standard writes

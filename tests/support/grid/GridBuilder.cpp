@@ -1,4 +1,4 @@
-#include "qrcode/decoder/GridBuilder.h"
+#include "support/grid/GridBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>
