@@ -29,8 +29,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     case FolderLock::Result::Locked:
         break;
     case FolderLock::Result::HeldByAnother:
-        std::fprintf(stderr, "scanpad: another copy of scanpad is already running on the documents folder %s; this copy exits\n",
-                     folder.toLocal8Bit().constData());
+        std::fprintf(
+            stderr, "scanpad: another copy of scanpad is already running on the documents folder %s; this copy exits\n",
+            folder.toLocal8Bit().constData());
         return false;
     case FolderLock::Result::NoLock:
         foundation::log("---%s: no lock on the documents folder (%s)", __func__, error.toUtf8().constData());

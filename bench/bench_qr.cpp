@@ -52,7 +52,8 @@ size_t allocated = 0;  // bytes, all told
 size_t live = 0;
 size_t peak = 0;
 
-void* take(void* p) {
+void* take(void* p)
+{
     if (!p)
         throw std::bad_alloc();
     ++allocations;
@@ -61,38 +62,78 @@ void* take(void* p) {
     peak = std::max(peak, live);
     return p;
 }
-void give(void* p) {
+void give(void* p)
+{
     if (!p)
         return;
     live -= malloc_usable_size(p);
     std::free(p);
 }
-void* aligned(size_t n, std::align_val_t a) {
+void* aligned(size_t n, std::align_val_t a)
+{
     const size_t al = std::max(sizeof(void*), size_t(a));
     return take(std::aligned_alloc(al, (n + al - 1) / al * al));
 }
 }  // namespace heap
 
-void* operator new(size_t n) { return heap::take(std::malloc(n ? n : 1)); }
-void* operator new[](size_t n) { return heap::take(std::malloc(n ? n : 1)); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
+void* operator new(size_t n)
+{
+    return heap::take(std::malloc(n ? n : 1));
+}
+void* operator new[](size_t n)
+{
+    return heap::take(std::malloc(n ? n : 1));
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
     void* p = std::malloc(n ? n : 1);
     return p ? heap::take(p) : nullptr;
 }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+void* operator new[](size_t n, const std::nothrow_t&) noexcept
+{
     void* p = std::malloc(n ? n : 1);
     return p ? heap::take(p) : nullptr;
 }
-void* operator new(size_t n, std::align_val_t a) { return heap::aligned(n, a); }
-void* operator new[](size_t n, std::align_val_t a) { return heap::aligned(n, a); }
-void operator delete(void* p) noexcept { heap::give(p); }
-void operator delete[](void* p) noexcept { heap::give(p); }
-void operator delete(void* p, size_t) noexcept { heap::give(p); }
-void operator delete[](void* p, size_t) noexcept { heap::give(p); }
-void operator delete(void* p, std::align_val_t) noexcept { heap::give(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { heap::give(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { heap::give(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { heap::give(p); }
+void* operator new(size_t n, std::align_val_t a)
+{
+    return heap::aligned(n, a);
+}
+void* operator new[](size_t n, std::align_val_t a)
+{
+    return heap::aligned(n, a);
+}
+void operator delete(void* p) noexcept
+{
+    heap::give(p);
+}
+void operator delete[](void* p) noexcept
+{
+    heap::give(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    heap::give(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    heap::give(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    heap::give(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    heap::give(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    heap::give(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    heap::give(p);
+}
 
 namespace {
 
@@ -117,7 +158,8 @@ struct Category {
     std::vector<Frame> frames;
 };
 
-std::string randomText(std::mt19937& rng, int length) {
+std::string randomText(std::mt19937& rng, int length)
+{
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.:/?=&_";
     std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
     std::string s;
@@ -126,9 +168,18 @@ std::string randomText(std::mt19937& rng, int length) {
     return s;
 }
 
-double uniform(std::mt19937& rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
-int uniformInt(std::mt19937& rng, int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
-char randomLevel(std::mt19937& rng) { return "LMQH"[uniformInt(rng, 0, 3)]; }
+double uniform(std::mt19937& rng, double a, double b)
+{
+    return std::uniform_real_distribution<double>(a, b)(rng);
+}
+int uniformInt(std::mt19937& rng, int a, int b)
+{
+    return std::uniform_int_distribution<int>(a, b)(rng);
+}
+char randomLevel(std::mt19937& rng)
+{
+    return "LMQH"[uniformInt(rng, 0, 3)];
+}
 
 // How a category's codes look. The first group is drawn for every frame; the
 // later ones only when their range is set, so adding them left the frames of
@@ -137,7 +188,7 @@ struct Look {
     double moduleMin = 3, moduleMax = 5;
     double angle = 8;  // +- degrees (>= 180: any)
     double tiltMin = 0, tiltMax = 8;
-    double blur = 0.6;  // sigma, pixels
+    double blur = 0.6;         // sigma, pixels
     double blurPerModule = 0;  // extra blur sigma as a fraction of the module size
     double noise = 2;
     bool lowContrast = false;
@@ -148,15 +199,16 @@ struct Look {
     double shearMin = 0, shearMax = 0;  // |shear| of the rows, either sign
     double bendMin = 0, bendMax = 0;    // paper bend radius in code widths (0: flat)
     double bowMax = 0;
-    double dotMin = 0, dotMax = 0;      // dot diameter in modules (0: square modules)
-    double roundFinders = 0;            // share of frames with bullseye finders
+    double dotMin = 0, dotMax = 0;              // dot diameter in modules (0: square modules)
+    double roundFinders = 0;                    // share of frames with bullseye finders
     double thresholdMin = 0, thresholdMax = 0;  // hard threshold between dark (0) and light (1); 0: none
-    bool blob = false;                  // a dark blot touching the symbol
-    bool texturedSurroundings = false;  // the code on wood, fabric, print or a scene
-    bool tightQuietZone = false;        // one light pixel around the code, then a dark surround or the frame's edge
+    bool blob = false;                          // a dark blot touching the symbol
+    bool texturedSurroundings = false;          // the code on wood, fabric, print or a scene
+    bool tightQuietZone = false;  // one light pixel around the code, then a dark surround or the frame's edge
 };
 
-CodePlacement placement(std::mt19937& rng, const Look& look, int dim, double cx, double cy, double room) {
+CodePlacement placement(std::mt19937& rng, const Look& look, int dim, double cx, double cy, double room)
+{
     CodePlacement p;
     p.centerX = cx;
     p.centerY = cy;
@@ -182,7 +234,8 @@ CodePlacement placement(std::mt19937& rng, const Look& look, int dim, double cx,
     return p;
 }
 
-void degrade(std::mt19937& rng, GreyFrame& f, const Look& look, double moduleSize) {
+void degrade(std::mt19937& rng, GreyFrame& f, const Look& look, double moduleSize)
+{
     double sigma = look.blur + look.blurPerModule * moduleSize;
     if (look.blurModulesMax > 0)
         sigma = std::hypot(sigma, uniform(rng, look.blurModulesMin, look.blurModulesMax) * moduleSize);
@@ -203,7 +256,8 @@ void degrade(std::mt19937& rng, GreyFrame& f, const Look& look, double moduleSiz
 }
 
 // A text that needs about this version at this level, and its code.
-std::optional<std::pair<std::string, qr::BitMatrix>> codeOfVersion(std::mt19937& rng, int version, char level) {
+std::optional<std::pair<std::string, qr::BitMatrix>> codeOfVersion(std::mt19937& rng, int version, char level)
+{
     if (!testsupport::encodeText("x", level, version))
         return std::nullopt;
     std::string text = randomText(rng, uniformInt(rng, 8, 24));
@@ -225,17 +279,26 @@ const Texture kSurroundings[] = {Texture::Wood, Texture::Fabric, Texture::Print,
 
 // A dark blot that reaches from outside the symbol up to and a little over
 // one of its edges.
-void blotTouching(std::mt19937& rng, GreyFrame& f, const qr::BitMatrix& m, const CodePlacement& p) {
+void blotTouching(std::mt19937& rng, GreyFrame& f, const qr::BitMatrix& m, const CodePlacement& p)
+{
     const int n = m.width();
-    const double r = uniform(rng, 2.5, 7);      // modules
+    const double r = uniform(rng, 2.5, 7);       // modules
     const double into = uniform(rng, 0.2, 1.0);  // modules over the edge
     const double along = uniform(rng, 0, n);
     qr::PointF centre;
     switch (rng() % 4) {
-    case 0: centre = {along, -r + into}; break;
-    case 1: centre = {n + r - into, along}; break;
-    case 2: centre = {along, n + r - into}; break;
-    default: centre = {-r + into, along}; break;
+    case 0:
+        centre = {along, -r + into};
+        break;
+    case 1:
+        centre = {n + r - into, along};
+        break;
+    case 2:
+        centre = {along, n + r - into};
+        break;
+    default:
+        centre = {-r + into, along};
+        break;
     }
     const qr::PointF c = testsupport::placeModule(m, p, centre);
     testsupport::drawBlob(f, c.x, c.y, r * p.moduleSize, r * p.moduleSize * uniform(rng, 0.7, 1.0),
@@ -244,7 +307,8 @@ void blotTouching(std::mt19937& rng, GreyFrame& f, const qr::BitMatrix& m, const
 
 // One code per frame.
 Category singleCodes(const std::string& name, int frames, int width, int height, int minVersion, int maxVersion,
-                     const Look& look, uint32_t seed) {
+                     const Look& look, uint32_t seed)
+{
     Category c{name, true, {}};
     std::mt19937 rng(seed);
     while (int(c.frames.size()) < frames) {
@@ -286,7 +350,8 @@ Category singleCodes(const std::string& name, int frames, int width, int height,
             const int cx0 = std::max(0, int(std::floor(x0)) - 1), cy0 = std::max(0, int(std::floor(y0)) - 1);
             for (auto& at : finders)
                 at = at - qr::PointF{double(cx0), double(cy0)};
-            const int cw = std::min(width, int(std::ceil(x1)) + 1) - cx0, ch = std::min(height, int(std::ceil(y1)) + 1) - cy0;
+            const int cw = std::min(width, int(std::ceil(x1)) + 1) - cx0,
+                      ch = std::min(height, int(std::ceil(y1)) + 1) - cy0;
             GreyFrame cut(cw, ch);
             for (int y = 0; y < ch; ++y)
                 std::copy_n(f.row(cy0 + y) + cx0, cw, cut.row(y));
@@ -300,7 +365,8 @@ Category singleCodes(const std::string& name, int frames, int width, int height,
 
 // Two to four codes in a 2 x 2 grid of cells; as a structured-append series
 // when `series`.
-Category manyCodes(const std::string& name, int frames, bool series, uint32_t seed) {
+Category manyCodes(const std::string& name, int frames, bool series, uint32_t seed)
+{
     Category c{name, true, {}};
     std::mt19937 rng(seed);
     const int width = 1280, height = 720;
@@ -355,7 +421,8 @@ Category manyCodes(const std::string& name, int frames, bool series, uint32_t se
 
 // A small code printed inside the data area of a larger one (level H, so the
 // larger one still reads with the covered modules).
-Category nestedCodes(const std::string& name, int frames, uint32_t seed) {
+Category nestedCodes(const std::string& name, int frames, uint32_t seed)
+{
     Category c{name, true, {}};
     std::mt19937 rng(seed);
     const int width = 640, height = 480;
@@ -372,8 +439,8 @@ Category nestedCodes(const std::string& name, int frames, uint32_t seed) {
         GreyFrame f(width, height, 235);
         look.moduleMin = 5.5;
         look.moduleMax = 7;
-        auto p = placement(rng, look, big.width(), width / 2.0 + uniform(rng, -20, 20), height / 2.0 + uniform(rng, -15, 15),
-                           std::min(width, height));
+        auto p = placement(rng, look, big.width(), width / 2.0 + uniform(rng, -20, 20),
+                           height / 2.0 + uniform(rng, -15, 15), std::min(width, height));
         testsupport::drawCode(f, big, p);
         // The small one's modules about 2.2..3 pixels, its centre well inside
         // the larger one's data, clear of its finders; a quiet zone of two
@@ -382,7 +449,8 @@ Category nestedCodes(const std::string& name, int frames, uint32_t seed) {
         CodePlacement q = p;
         q.moduleSize = uniform(rng, 2.2, 3.0);
         q.quietZone = 2;
-        const qr::PointF at = testsupport::placeModule(big, p, {n * uniform(rng, 0.45, 0.6), n * uniform(rng, 0.45, 0.6)});
+        const qr::PointF at =
+            testsupport::placeModule(big, p, {n * uniform(rng, 0.45, 0.6), n * uniform(rng, 0.45, 0.6)});
         q.centerX = at.x;
         q.centerY = at.y;
         q.angleDeg = p.angleDeg + (rng() % 4) * 90;  // printed in any of four ways
@@ -393,7 +461,8 @@ Category nestedCodes(const std::string& name, int frames, uint32_t seed) {
     return c;
 }
 
-Category withoutCodes(const std::string& name, Texture texture, int width, int height, int frames, uint32_t seed) {
+Category withoutCodes(const std::string& name, Texture texture, int width, int height, int frames, uint32_t seed)
+{
     Category c{name, false, {}};
     for (int i = 0; i < frames; ++i) {
         GreyFrame f(width, height, 200);
@@ -403,7 +472,8 @@ Category withoutCodes(const std::string& name, Texture texture, int width, int h
     return c;
 }
 
-std::vector<Category> makeCategories(int frames, const std::string& only) {
+std::vector<Category> makeCategories(int frames, const std::string& only)
+{
     std::vector<Category> cats;
     auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
     auto single = [&](const std::string& name, int w, int h, int v0, int v1, const Look& look, uint32_t seed) {
@@ -538,13 +608,16 @@ std::vector<Category> makeCategories(int frames, const std::string& only) {
     single("textured surroundings", 640, 480, 1, 8, textured, 29);
 
     // Frames without a code.
-    const std::pair<const char*, Texture> kinds[] = {{"noise", Texture::Noise}, {"wood", Texture::Wood},
-                                                     {"fabric", Texture::Fabric}, {"print", Texture::Print},
+    const std::pair<const char*, Texture> kinds[] = {{"noise", Texture::Noise},
+                                                     {"wood", Texture::Wood},
+                                                     {"fabric", Texture::Fabric},
+                                                     {"print", Texture::Print},
                                                      {"scene", Texture::Scene}};
     uint32_t seed = 40;
     for (auto [w, h] : {std::pair{640, 480}, {1280, 720}})
         for (const auto& [label, texture] : kinds) {
-            const std::string name = "no code: " + std::string(label) + " " + std::to_string(w) + "x" + std::to_string(h);
+            const std::string name =
+                "no code: " + std::string(label) + " " + std::to_string(w) + "x" + std::to_string(h);
             if (wanted(name))
                 cats.push_back(withoutCodes(name, texture, w, h, frames, seed));
             ++seed;
@@ -556,7 +629,8 @@ std::vector<Category> makeCategories(int frames, const std::string& only) {
 
 using Reader = std::function<std::vector<std::string>(const GreyFrame&)>;
 
-std::vector<std::string> readOurs(const GreyFrame& f) {
+std::vector<std::string> readOurs(const GreyFrame& f)
+{
     const qr::DecodedCodeList codes = qr::readQrCodes(f.data(), f.width, f.height, f.stride);
     // Codes of one series joined in index order, as the text conversion does.
     std::map<std::pair<int, int>, std::vector<std::pair<int, std::string>>> series;
@@ -584,7 +658,8 @@ using namespace zbar;  // zbar.h puts its C API in namespace zbar for C++
 
 class ZbarReader {
 public:
-    ZbarReader() : scanner_(zbar_image_scanner_create()) {
+    ZbarReader() : scanner_(zbar_image_scanner_create())
+    {
         zbar_image_scanner_set_config(scanner_, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
         zbar_image_scanner_set_config(scanner_, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     }
@@ -592,7 +667,8 @@ public:
     ZbarReader(const ZbarReader&) = delete;
     ZbarReader& operator=(const ZbarReader&) = delete;
 
-    std::vector<std::string> read(const GreyFrame& f) {
+    std::vector<std::string> read(const GreyFrame& f)
+    {
         // zbar wants rows without padding.
         zbar_image_t* img = zbar_image_create();
         zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
@@ -612,7 +688,8 @@ private:
 };
 
 #if SCANPAD_HAVE_ZXING
-std::vector<std::string> readZxing(const GreyFrame& f) {
+std::vector<std::string> readZxing(const GreyFrame& f)
+{
     const ZXing::ImageView view(f.data(), f.width, f.height, ZXing::ImageFormat::Lum, f.stride);
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
     // Series merged into one text each, as zxing-cpp offers; other codes as read.
@@ -629,14 +706,16 @@ std::vector<std::string> readZxing(const GreyFrame& f) {
 }
 #endif
 
-bool matches(std::vector<std::string> got, std::vector<std::string> want) {
+bool matches(std::vector<std::string> got, std::vector<std::string> want)
+{
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     return got == want;
 }
 
 // A text read that the frame does not hold.
-bool wrongText(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+bool wrongText(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
     for (const std::string& g : got)
         if (std::find(want.begin(), want.end(), g) == want.end())
             return true;
@@ -648,7 +727,8 @@ struct Contender {
     Reader read;
 };
 
-std::vector<Contender>& contenders() {
+std::vector<Contender>& contenders()
+{
     static ZbarReader zbar;
     static std::vector<Contender> list = [] {
         std::vector<Contender> l{{"scanpad", readOurs}, {"zbar", [](const GreyFrame& f) { return zbar.read(f); }}};
@@ -660,20 +740,23 @@ std::vector<Contender>& contenders() {
     return list;
 }
 
-std::vector<Category>& categories() {
+std::vector<Category>& categories()
+{
     static std::vector<Category> c;
     return c;
 }
 
 // ---- Measuring ----
 
-double secondsOf(const std::function<void()>& f) {
+double secondsOf(const std::function<void()>& f)
+{
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double> v)
+{
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
@@ -691,7 +774,8 @@ struct Score {
 
 // Rate over all frames; time per frame the median of three runs, then the
 // median over the frames.
-Score measure(const Contender& c, const Category& cat) {
+Score measure(const Contender& c, const Category& cat)
+{
     Score s;
     std::vector<double> perFrame;
     for (const Frame& f : cat.frames) {
@@ -708,7 +792,8 @@ Score measure(const Contender& c, const Category& cat) {
     return s;
 }
 
-void registerBenchmarks() {
+void registerBenchmarks()
+{
     for (const Category& cat : categories())
         for (const Contender& c : contenders())
             benchmark::RegisterBenchmark((cat.name + "/" + c.name).c_str(), [&cat, &c](benchmark::State& state) {
@@ -724,7 +809,8 @@ void registerBenchmarks() {
             })->Unit(benchmark::kMillisecond);
 }
 
-size_t residentKiB() {
+size_t residentKiB()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -733,7 +819,8 @@ size_t residentKiB() {
     return 0;
 }
 
-void printTable() {
+void printTable()
+{
     const auto& cs = contenders();
     size_t zx = cs.size() - 1;  // the last contender: zxing-cpp when built with it
     for (size_t i = 0; i < cs.size(); ++i)
@@ -766,8 +853,9 @@ void printTable() {
             }
         }
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf(" | %15.2f %6.2f | %14.2f %6.2f\n", ratio(s[0].rate(), s[zx].rate()), ratio(s[0].medianMs, s[zx].medianMs),
-                    ratio(s[0].rate(), s[1].rate()), ratio(s[0].medianMs, s[1].medianMs));
+        std::printf(" | %15.2f %6.2f | %14.2f %6.2f\n", ratio(s[0].rate(), s[zx].rate()),
+                    ratio(s[0].medianMs, s[zx].medianMs), ratio(s[0].rate(), s[1].rate()),
+                    ratio(s[0].medianMs, s[1].medianMs));
         std::fflush(stdout);
     }
     std::printf("%-24s", "all frames with codes");
@@ -785,7 +873,8 @@ void printTable() {
 // run (growth from frame to frame would show there), and resident memory
 // after the first tenth and at the end. zbar allocates with malloc, which
 // the heap figures do not see; resident memory does.
-void printMemory(int frames) {
+void printMemory(int frames)
+{
     if (frames <= 0 || categories().empty())
         return;
     std::vector<const Frame*> all;
@@ -793,9 +882,10 @@ void printMemory(int frames) {
         for (const Frame& f : cat.frames)
             all.push_back(&f);
     std::printf("\nmemory over %d frames in a row (all categories in turn)\n", frames);
-    std::printf("%-10s | new calls/frame | KiB new/frame | peak heap above start KiB | heap held after frame 100, %d KiB | "
-                "resident after frame %d, %d KiB\n",
-                "reader", frames, frames / 10, frames);
+    std::printf(
+        "%-10s | new calls/frame | KiB new/frame | peak heap above start KiB | heap held after frame 100, %d KiB | "
+        "resident after frame %d, %d KiB\n",
+        "reader", frames, frames / 10, frames);
     for (const Contender& c : contenders()) {
         c.read(*&all[0]->image);  // first-use set-up outside the figures
         const size_t live0 = heap::live, calls0 = heap::allocations, bytes0 = heap::allocated;
@@ -810,16 +900,16 @@ void printMemory(int frames) {
         }
         std::printf("%-10s | %15.1f | %13.1f | %25.1f | %17.1f, %8.1f | %22zu, %zu\n", c.name.c_str(),
                     double(heap::allocations - calls0) / frames, double(heap::allocated - bytes0) / 1024 / frames,
-                    double(heap::peak - live0) / 1024,
-                    (double(heldAt100) - double(live0)) / 1024, (double(heap::live) - double(live0)) / 1024, rssTenth,
-                    residentKiB());
+                    double(heap::peak - live0) / 1024, (double(heldAt100) - double(live0)) / 1024,
+                    (double(heap::live) - double(live0)) / 1024, rssTenth, residentKiB());
         std::fflush(stdout);
     }
 }
 
 // For work on a reader: each frame of the categories with what each reader
 // made of it (+ right, - nothing or not all, ! a wrong text).
-void listFrames() {
+void listFrames()
+{
     const auto& cs = contenders();
     for (const Category& cat : categories()) {
         std::printf("%-24s", cat.name.c_str());
@@ -836,7 +926,8 @@ void listFrames() {
 
 // For profiling our reader: the frames of the categories read over and over
 // for about `seconds`.
-void spin(double seconds) {
+void spin(double seconds)
+{
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     size_t n = 0;
     while (std::chrono::steady_clock::now() < until)
@@ -848,7 +939,8 @@ void spin(double seconds) {
     std::printf("%zu frames read\n", n);
 }
 
-void dumpFrames(const std::string& dir) {
+void dumpFrames(const std::string& dir)
+{
     for (const Category& cat : categories())
         for (size_t i = 0; i < std::min<size_t>(2, cat.frames.size()); ++i) {
             std::string name = cat.name;
@@ -859,7 +951,8 @@ void dumpFrames(const std::string& dir) {
         }
 }
 
-std::optional<std::string> option(int& argc, char** argv, const char* name) {
+std::optional<std::string> option(int& argc, char** argv, const char* name)
+{
     const size_t len = std::strlen(name);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], name, len) == 0) {
@@ -874,7 +967,8 @@ std::optional<std::string> option(int& argc, char** argv, const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // One processor, the one we started on.
     cpu_set_t one;
     CPU_ZERO(&one);

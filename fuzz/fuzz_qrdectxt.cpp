@@ -15,14 +15,16 @@
 
 namespace {
 
-void check(bool ok, const char* what) {
+void check(bool ok, const char* what)
+{
     if (!ok) {
         std::fprintf(stderr, "invariant broken: %s\n", what);
         std::abort();
     }
 }
 
-int32_t coordinate(FuzzedDataProvider& in) {
+int32_t coordinate(FuzzedDataProvider& in)
+{
     switch (in.ConsumeIntegralInRange<int>(0, 7)) {
     case 0:
         return in.ConsumeIntegral<int32_t>();
@@ -33,7 +35,8 @@ int32_t coordinate(FuzzedDataProvider& in) {
     }
 }
 
-qr::Segment segment(FuzzedDataProvider& in) {
+qr::Segment segment(FuzzedDataProvider& in)
+{
     static constexpr uint8_t kModes[] = {1, 2, 3, 4, 5, 7, 8, 9};
     qr::Segment seg;
     const uint8_t mode = in.ConsumeBool() ? in.PickValueInArray(kModes) : in.ConsumeIntegral<uint8_t>();
@@ -62,7 +65,8 @@ qr::Segment segment(FuzzedDataProvider& in) {
     return seg;
 }
 
-qr::DecodedCode code(FuzzedDataProvider& in) {
+qr::DecodedCode code(FuzzedDataProvider& in)
+{
     qr::DecodedCode c;
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
@@ -85,7 +89,8 @@ qr::DecodedCode code(FuzzedDataProvider& in) {
     return c;
 }
 
-void checkResult(const qr::Symbol& sym) {
+void checkResult(const qr::Symbol& sym)
+{
     check(sym.kind() == qr::SymbolKind::QrCode || sym.kind() == qr::SymbolKind::Partial, "kind");
     check(sym.text().size() == sym.textLength(), "text length");
     check(sym.textAllocation() == sym.textLength() + 1, "allocation of the whole text");
@@ -141,7 +146,8 @@ void checkResult(const qr::Symbol& sym) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
     FuzzedDataProvider in(data, size);
     const qr::ImageSize image{in.ConsumeIntegralInRange<int>(-10, 5000), in.ConsumeIntegralInRange<int>(-10, 5000)};
     qr::Scanner scanner;

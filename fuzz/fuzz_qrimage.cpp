@@ -29,7 +29,8 @@ struct Frame {
     std::vector<uint8_t> pixels;
 };
 
-Frame rawFrame(const uint8_t* d, size_t n) {
+Frame rawFrame(const uint8_t* d, size_t n)
+{
     Frame f;
     if (n < 3)
         return f;
@@ -42,7 +43,8 @@ Frame rawFrame(const uint8_t* d, size_t n) {
     return f;
 }
 
-Frame blockFrame(const uint8_t* d, size_t n) {
+Frame blockFrame(const uint8_t* d, size_t n)
+{
     Frame f;
     if (n < 4)
         return f;
@@ -63,7 +65,8 @@ Frame blockFrame(const uint8_t* d, size_t n) {
     return f;
 }
 
-Frame codeFrame(const uint8_t* d, size_t n, bool xorRest) {
+Frame codeFrame(const uint8_t* d, size_t n, bool xorRest)
+{
     Frame f;
     if (n < 3)
         return f;
@@ -106,7 +109,8 @@ Frame codeFrame(const uint8_t* d, size_t n, bool xorRest) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 1)
         return 0;
     Frame f;

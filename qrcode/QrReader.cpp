@@ -24,12 +24,14 @@ constexpr size_t kMaxTriples = 160;
 constexpr int kMaxGridDecodes = 100;
 constexpr long kMaxSampledModules = 400000;
 
-Point roundPoint(PointF p) {
+Point roundPoint(PointF p)
+{
     auto coordinate = [](double v) { return v == v ? int32_t(std::lround(std::clamp(v, -1e9, 1e9))) : 0; };
     return {coordinate(p.x), coordinate(p.y)};
 }
 
-bool inside(const std::array<Point, 4>& c, PointF p) {
+bool inside(const std::array<Point, 4>& c, PointF p)
+{
     // The quad in perimeter order TL, TR, BR, BL; inside when on the same
     // side of all four edges.
     const Point q[4] = {c[TopLeft], c[TopRight], c[BottomRight], c[BottomLeft]};
@@ -56,12 +58,14 @@ struct Found {
 
 // A code printed inside another one has much smaller modules: only a code
 // of about the same module size covers what lies in it.
-bool covers(const Found& f, PointF p, double moduleSize) {
+bool covers(const Found& f, PointF p, double moduleSize)
+{
     const double ratio = f.moduleSize / moduleSize;
     return ratio < 1.6 && ratio > 1 / 1.6 && inside(f.code.corners, p);
 }
 
-DecodedCode toDecodedCode(DetectedCode& d) {
+DecodedCode toDecodedCode(DetectedCode& d)
+{
     DecodedCode code;
     GridDecodeResult& r = d.result;
     code.segments = std::move(r.segments);
@@ -93,12 +97,14 @@ struct QrReader::Storage {
 QrReader::QrReader() : storage_(std::make_unique<Storage>()) {}
 QrReader::~QrReader() = default;
 
-DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stride) {
+DecodedCodeList readQrCodes(const uint8_t* grey, int width, int height, int stride)
+{
     thread_local QrReader reader;
     return reader.read(grey, width, height, stride);
 }
 
-DecodedCodeList QrReader::read(const uint8_t* grey, int width, int height, int stride) {
+DecodedCodeList QrReader::read(const uint8_t* grey, int width, int height, int stride)
+{
     DecodedCodeList out;
     if (!grey || width < 21 || height < 21 || stride < width)
         return out;
@@ -123,7 +129,8 @@ DecodedCodeList QrReader::read(const uint8_t* grey, int width, int height, int s
             continue;
         const PointF mid = (finders[size_t(t.topRight)].center + finders[size_t(t.bottomLeft)].center) * 0.5;
         const double tripleModule = (finders[size_t(t.topLeft)].moduleSize + finders[size_t(t.topRight)].moduleSize +
-                                     finders[size_t(t.bottomLeft)].moduleSize) / 3;
+                                     finders[size_t(t.bottomLeft)].moduleSize) /
+                                    3;
         if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return covers(f, mid, tripleModule); }))
             continue;
         FinderTrio trio;
@@ -155,9 +162,8 @@ DecodedCodeList QrReader::read(const uint8_t* grey, int width, int height, int s
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.centre.y < b.centre.y; });
     size_t rowStart = 0;
     for (size_t i = 1; i <= found.size(); ++i) {
-        const bool newRow = i == found.size() ||
-                            found[i].centre.y - found[rowStart].centre.y >
-                                std::min(found[i].extent, found[rowStart].extent);
+        const bool newRow = i == found.size() || found[i].centre.y - found[rowStart].centre.y >
+                                                     std::min(found[i].extent, found[rowStart].extent);
         if (newRow) {
             std::sort(found.begin() + long(rowStart), found.begin() + long(i),
                       [](const Found& a, const Found& b) { return a.centre.x < b.centre.x; });

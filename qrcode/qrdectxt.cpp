@@ -33,7 +33,8 @@ struct StandardConverters {
 
 // The encoding an ECI designator selects; nothing for designators that select
 // none (they are passed over).
-std::optional<std::string> eciEncodingName(uint32_t designator) {
+std::optional<std::string> eciEncodingName(uint32_t designator)
+{
     auto iso8859 = [](uint32_t part) { return "ISO8859-" + std::to_string(part); };
     if (designator == 0 || designator == 2)
         return std::string("CP437");
@@ -48,13 +49,15 @@ std::optional<std::string> eciEncodingName(uint32_t designator) {
     return std::nullopt;
 }
 
-int32_t clampToInt32(int64_t v) {
+int32_t clampToInt32(int64_t v)
+{
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // 0 up, 1 right, 2 down, 3 left: where the code's top edge faces.
-int orientationOf(const std::array<Point, 4>& c) {
+int orientationOf(const std::array<Point, 4>& c)
+{
     const int64_t dx = (int64_t{c[TopLeft].x} - c[BottomLeft].x) + (int64_t{c[TopRight].x} - c[BottomRight].x);
     const int64_t dy = (int64_t{c[BottomLeft].y} - c[TopLeft].y) + (int64_t{c[BottomRight].y} - c[TopRight].y);
     const int64_t adx = dx < 0 ? -dx : dx;
@@ -69,10 +72,13 @@ class GroupConversion {
 public:
     GroupConversion(const std::vector<const DecodedCode*>& slots, StandardConverters& standard,
                     const TextConverterOpener& open, Scanner& scanner, ImageSize image)
-        : slots_(slots), standard_(standard), open_(open), scanner_(scanner), image_(image) {}
+        : slots_(slots), standard_(standard), open_(open), scanner_(scanner), image_(image)
+    {
+    }
 
     // Converts the group; true when a result was added.
-    bool run() {
+    bool run()
+    {
         estimateRoom();
         text_.assign(estimate_ + 1, 0);
         writePrefix();
@@ -102,7 +108,8 @@ private:
     std::size_t roomLeft() const { return estimate_ - length_; }
 
     // First pass: FNC1 mode, kanji flag and the room the text may take.
-    void estimateRoom() {
+    void estimateRoom()
+    {
         for (const DecodedCode* code : slots_) {
             if (!code)
                 continue;
@@ -139,7 +146,8 @@ private:
 
     // In FNC1 second position the text starts with the application
     // indicator: two digits, or the letter it stands for.
-    void writePrefix() {
+    void writePrefix()
+    {
         if (fnc1Mode_ != Fnc1Second)
             return;
         if (applicationIndicator_ < 100) {
@@ -152,7 +160,8 @@ private:
 
     // Every write into the group text goes through these two: they fail the
     // group rather than pass the room estimate.
-    bool append(const uint8_t* bytes, std::size_t n) {
+    bool append(const uint8_t* bytes, std::size_t n)
+    {
         if (roomLeft() < n) {
             failed_ = true;
             return false;
@@ -164,7 +173,8 @@ private:
     }
     bool putByte(uint8_t b) { return append(&b, 1); }
 
-    Link& newLink() {
+    Link& newLink()
+    {
         Link link;
         link.symbol = scanner_.allocSymbol(SymbolKind::QrCode);
         link.start = link.end = length_;
@@ -172,7 +182,8 @@ private:
         return chain_.back();
     }
 
-    void walkSlots() {
+    void walkSlots()
+    {
         const std::size_t count = slots_.size();
         std::size_t slot = 0;
         while (slot < count && !failed_) {
@@ -196,7 +207,8 @@ private:
         }
     }
 
-    void convertCode(const DecodedCode& code, Link& link) {
+    void convertCode(const DecodedCode& code, Link& link)
+    {
         Symbol& symbol = *link.symbol;
         const auto& c = code.corners;
         sym_add_point(symbol, c[TopLeft].x, c[TopLeft].y);
@@ -218,7 +230,8 @@ private:
         }
     }
 
-    void convertSegment(const Segment& seg) {
+    void convertSegment(const Segment& seg)
+    {
         switch (seg.mode) {
         case SegmentMode::Numeric:
             append(seg.data.data(), seg.data.size());
@@ -245,7 +258,8 @@ private:
     }
 
     // Under FNC1, "%" stands for the group separator and "%%" for "%".
-    void appendGs1Alphanumeric(const std::vector<uint8_t>& data) {
+    void appendGs1Alphanumeric(const std::vector<uint8_t>& data)
+    {
         const uint8_t* p = data.data();
         std::size_t left = data.size();
         while (true) {
@@ -276,7 +290,8 @@ private:
 
     // Converts into the end of the text, within the room left; the text
     // length moves only on success, so a failed attempt leaves nothing.
-    bool tryConvert(TextConverter& converter, const uint8_t* in, std::size_t n) {
+    bool tryConvert(TextConverter& converter, const uint8_t* in, std::size_t n)
+    {
         const std::optional<std::size_t> written = converter.convert(in, n, text_.data() + length_, roomLeft());
         if (!written)
             return false;
@@ -284,12 +299,14 @@ private:
         return true;
     }
 
-    void convertWithDesignator(const std::vector<uint8_t>& data) {
+    void convertWithDesignator(const std::vector<uint8_t>& data)
+    {
         if (!tryConvert(designatorConverter_, data.data(), data.size()))
             failed_ = true;
     }
 
-    void convertWithCandidates(const std::vector<uint8_t>& data) {
+    void convertWithCandidates(const std::vector<uint8_t>& data)
+    {
         const uint8_t* in = data.data();
         const std::size_t n = data.size();
         bool attempted = false;
@@ -335,7 +352,8 @@ private:
             failed_ = true;
     }
 
-    void selectDesignator(uint32_t designator) {
+    void selectDesignator(uint32_t designator)
+    {
         const std::optional<std::string> name = eciEncodingName(designator);
         if (!name)
             return;
@@ -344,7 +362,8 @@ private:
         designatorConverter_ = open_(name->c_str());
     }
 
-    void finish() {
+    void finish()
+    {
         text_[length_] = 0;  // terminator: the buffer always has its byte
         if (text_.size() > length_ + 1) {
             text_.resize(length_ + 1);
@@ -411,7 +430,8 @@ private:
 }  // namespace
 
 int qr_code_data_list_extract_text(const DecodedCodeList& codes, Scanner& scanner, ImageSize image,
-                                   const TextConverterOpener& open) {
+                                   const TextConverterOpener& open)
+{
     std::vector<uint8_t> consumed(codes.size(), 0);
     StandardConverters standard{open("GB18030"), open("SJIS"), open("UTF-8")};
     int added = 0;
@@ -446,7 +466,8 @@ int qr_code_data_list_extract_text(const DecodedCodeList& codes, Scanner& scanne
     return added;
 }
 
-int qr_code_data_list_extract_text(const DecodedCodeList& codes, Scanner& scanner, ImageSize image) {
+int qr_code_data_list_extract_text(const DecodedCodeList& codes, Scanner& scanner, ImageSize image)
+{
     return qr_code_data_list_extract_text(codes, scanner, image, &TextConverter::open);
 }
 

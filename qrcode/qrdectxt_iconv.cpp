@@ -7,7 +7,8 @@ namespace qr {
 
 TextConverter::TextConverter(TextConverter&& other) noexcept : handle_(std::exchange(other.handle_, invalid())) {}
 
-TextConverter& TextConverter::operator=(TextConverter&& other) noexcept {
+TextConverter& TextConverter::operator=(TextConverter&& other) noexcept
+{
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, invalid());
@@ -15,18 +16,21 @@ TextConverter& TextConverter::operator=(TextConverter&& other) noexcept {
     return *this;
 }
 
-TextConverter TextConverter::open(const char* fromName) {
+TextConverter TextConverter::open(const char* fromName)
+{
     return TextConverter(iconv_open("UTF-8", fromName));
 }
 
-void TextConverter::close() {
+void TextConverter::close()
+{
     if (present())
         iconv_close(handle_);
     handle_ = invalid();
 }
 
 std::optional<std::size_t> TextConverter::convert(const uint8_t* in, std::size_t inLength, uint8_t* out,
-                                                  std::size_t room) {
+                                                  std::size_t room)
+{
     if (!present())
         return std::nullopt;
     // Start from the initial shift state whatever an earlier call left.
@@ -44,21 +48,24 @@ std::optional<std::size_t> TextConverter::convert(const uint8_t* in, std::size_t
     return room - outLeft;
 }
 
-bool text_is_ascii(const uint8_t* bytes, std::size_t length) {
+bool text_is_ascii(const uint8_t* bytes, std::size_t length)
+{
     for (std::size_t i = 0; i < length; ++i)
         if (bytes[i] >= 0x80)
             return false;
     return true;
 }
 
-bool text_is_latin1(const uint8_t* bytes, std::size_t length) {
+bool text_is_latin1(const uint8_t* bytes, std::size_t length)
+{
     for (std::size_t i = 0; i < length; ++i)
         if (bytes[i] >= 0x80 && bytes[i] <= 0x9F)
             return false;
     return true;
 }
 
-bool text_is_utf8(const uint8_t* bytes, std::size_t length) {
+bool text_is_utf8(const uint8_t* bytes, std::size_t length)
+{
     std::size_t i = 0;
     while (i < length) {
         const uint8_t lead = bytes[i];
@@ -100,7 +107,8 @@ bool text_is_utf8(const uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-void enc_list_mtf(EncodingList& list, const TextConverter* converter) {
+void enc_list_mtf(EncodingList& list, const TextConverter* converter)
+{
     for (std::size_t pos = 0; pos < list.size(); ++pos) {
         if (list[pos] != converter)
             continue;

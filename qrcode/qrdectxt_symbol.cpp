@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t kMaxRecycledSymbols = 64;
 }  // namespace
 
-const char* symbolKindName(SymbolKind kind) {
+const char* symbolKindName(SymbolKind kind)
+{
     switch (kind) {
     case SymbolKind::QrCode:
         return "QR-Code";
@@ -20,13 +21,15 @@ const char* symbolKindName(SymbolKind kind) {
     return "UNKNOWN";
 }
 
-std::string_view Symbol::text() const {
+std::string_view Symbol::text() const
+{
     if (!textBuffer_)
         return {};
     return {reinterpret_cast<const char*>(textBuffer_->data()) + textOffset_, textLength_};
 }
 
-void Symbol::setOwnedText(std::shared_ptr<const TextBuffer> buffer) {
+void Symbol::setOwnedText(std::shared_ptr<const TextBuffer> buffer)
+{
     const std::size_t size = buffer ? buffer->size() : 0;
     textBuffer_ = std::move(buffer);
     textOffset_ = 0;
@@ -34,7 +37,8 @@ void Symbol::setOwnedText(std::shared_ptr<const TextBuffer> buffer) {
     textAllocation_ = size;
 }
 
-void Symbol::setSharedText(std::shared_ptr<const TextBuffer> buffer, std::size_t offset, std::size_t length) {
+void Symbol::setSharedText(std::shared_ptr<const TextBuffer> buffer, std::size_t offset, std::size_t length)
+{
     const std::size_t size = buffer ? buffer->size() : 0;
     if (offset > size)
         offset = size;
@@ -46,7 +50,8 @@ void Symbol::setSharedText(std::shared_ptr<const TextBuffer> buffer, std::size_t
     textAllocation_ = 0;
 }
 
-void Symbol::reset(SymbolKind kind) {
+void Symbol::reset(SymbolKind kind)
+{
     kind_ = kind;
     textBuffer_.reset();
     textOffset_ = 0;
@@ -58,14 +63,16 @@ void Symbol::reset(SymbolKind kind) {
     components_.reset();
 }
 
-void sym_add_point(Symbol& symbol, int32_t x, int32_t y) {
+void sym_add_point(Symbol& symbol, int32_t x, int32_t y)
+{
     std::vector<Point>& points = symbol.points_;
     if (points.size() == points.capacity())
         points.reserve(points.size() + 1);
     points.push_back({x, y});
 }
 
-std::shared_ptr<Symbol> Scanner::allocSymbol(SymbolKind kind) {
+std::shared_ptr<Symbol> Scanner::allocSymbol(SymbolKind kind)
+{
     if (recycled_.empty())
         return std::make_shared<Symbol>(kind);
     std::shared_ptr<Symbol> symbol = std::move(recycled_.back());
@@ -74,12 +81,14 @@ std::shared_ptr<Symbol> Scanner::allocSymbol(SymbolKind kind) {
     return symbol;
 }
 
-void Scanner::addSymbol(std::shared_ptr<const Symbol> symbol) {
+void Scanner::addSymbol(std::shared_ptr<const Symbol> symbol)
+{
     if (symbol)
         results_->add(std::move(symbol));
 }
 
-void Scanner::recycleSymbols(std::vector<std::shared_ptr<Symbol>>&& chain) {
+void Scanner::recycleSymbols(std::vector<std::shared_ptr<Symbol>>&& chain)
+{
     for (std::shared_ptr<Symbol>& symbol : chain) {
         if (!symbol || symbol.use_count() != 1 || recycled_.size() >= kMaxRecycledSymbols)
             continue;  // still held elsewhere (or pool full): only let go
@@ -89,7 +98,8 @@ void Scanner::recycleSymbols(std::vector<std::shared_ptr<Symbol>>&& chain) {
     chain.clear();
 }
 
-std::shared_ptr<const SymbolSet> Scanner::takeResults() {
+std::shared_ptr<const SymbolSet> Scanner::takeResults()
+{
     std::shared_ptr<const SymbolSet> taken = std::move(results_);
     results_ = std::make_shared<SymbolSet>();
     return taken;

@@ -29,8 +29,8 @@ public:
     // Fields, in their declared order. The field and the example line are
     // held by the editor's view (which the editor owns); null before it loads.
     ui::TextField* textView = nullptr;
-    uint32_t whichOne = 0;  // 0 receiver address, 1 receiver port, 3 web base address
-    uint32_t keyboard = 0;  // 1 when opened from the computer-mode table
+    uint32_t whichOne = 0;                  // 0 receiver address, 1 receiver port, 3 web base address
+    uint32_t keyboard = 0;                  // 1 when opened from the computer-mode table
     ClickSaveDelegate* delegate = nullptr;  // not owned
     ui::Label* example = nullptr;
 };

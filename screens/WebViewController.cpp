@@ -53,8 +53,8 @@ void WebViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     const QString escaped = foundation::addPercentEscapes(urlString_);
     const QUrl url(escaped);
-    foundation::logText(QStringLiteral("URL = %1").arg(url.isValid() ? url.toString(QUrl::FullyEncoded)
-                                                                      : QStringLiteral("(null)")));
+    foundation::logText(
+        QStringLiteral("URL = %1").arg(url.isValid() ? url.toString(QUrl::FullyEncoded) : QStringLiteral("(null)")));
     if (webView_) {
         webView_->setDelegate(this);
         webView_->loadRequest(url);

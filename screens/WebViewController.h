@@ -46,6 +46,6 @@ public:
 
 private:
     QString urlString_;
-    ui::WebView* webView_ = nullptr;   // held by the view
-    ui::Button* backButton_ = nullptr; // held by the bar
+    ui::WebView* webView_ = nullptr;    // held by the view
+    ui::Button* backButton_ = nullptr;  // held by the bar
 };

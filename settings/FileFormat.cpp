@@ -268,8 +268,8 @@ PropertyList::Status checkBinaryShape(std::string_view s)
     const uint64_t objects = readBigEndian(s, trailer + 8, 8);
     const uint64_t top = readBigEndian(s, trailer + 16, 8);
     const uint64_t tableOffset = readBigEndian(s, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objects < 1 || top >= objects
-        || tableOffset < kHeader || tableOffset >= trailer || objects > (trailer - tableOffset) / offsetSize) {
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objects < 1 || top >= objects ||
+        tableOffset < kHeader || tableOffset >= trailer || objects > (trailer - tableOffset) / offsetSize) {
         return Status::NotAPropertyList;
     }
     const std::size_t objectsEnd = static_cast<std::size_t>(tableOffset);

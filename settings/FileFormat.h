@@ -48,7 +48,7 @@ struct PropertyList {
         WrongRoot,         // the root is not the kind the file holds
     };
     Status status = Status::NotAPropertyList;
-    std::vector<std::string> array;                              // Root::Array, in order
+    std::vector<std::string> array;                               // Root::Array, in order
     std::vector<std::pair<std::string, std::string>> dictionary;  // Root::Dictionary, in the file's order
     // The members that were dropped (no string, or not UTF-8), e.g.
     // "member 3 (integer)" or "key \"2\" (data)"; at most kMaxDroppedNamed

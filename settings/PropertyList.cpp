@@ -16,7 +16,8 @@ std::string_view viewOf(const QByteArray& bytes)
 QString textFromUtf8(const std::string& text)
 {
     // QString::fromUtf8 would drop a leading U+FEFF; it is part of the text.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 

@@ -40,8 +40,8 @@ const char* const kSaveJournal = ".saveData.journal";
 
 namespace {
 
-const char* const kAllFiles[] = {kTcpIpStr,     kTcpPortStr,       kTcpContentArray, kTcpMessArray,    kTcpFixTextArray,
-                                 kHttpIpStr,    kHttpContentArray, kHttpMessArray,   kHttpFixTextArray};
+const char* const kAllFiles[] = {kTcpIpStr,  kTcpPortStr,       kTcpContentArray, kTcpMessArray,    kTcpFixTextArray,
+                                 kHttpIpStr, kHttpContentArray, kHttpMessArray,   kHttpFixTextArray};
 
 QByteArray nameOf(const QString& path)
 {
@@ -228,7 +228,8 @@ void recoverInterruptedSave(const QString& folder)
     }
 }
 
-std::optional<QString> saveSettingsFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files)
+std::optional<QString> saveSettingsFiles(const QString& folder,
+                                         const std::vector<std::pair<QString, QByteArray>>& files)
 {
     recoverInterruptedSave(folder);
     const QDir dir(folder);
@@ -286,7 +287,9 @@ std::optional<QString> saveParameterSets(const QString& folder, const ParameterS
             files.emplace_back(QString::fromUtf8(name), value->toUtf8());
         }
     };
-    auto add = [&files](const char* name, QByteArray bytes) { files.emplace_back(QString::fromUtf8(name), std::move(bytes)); };
+    auto add = [&files](const char* name, QByteArray bytes) {
+        files.emplace_back(QString::fromUtf8(name), std::move(bytes));
+    };
     text(kTcpIpStr, computer.ipStr);
     text(kTcpPortStr, computer.currPort);
     add(kTcpFixTextArray, stringDictionaryToXml(computer.fixTextArray));

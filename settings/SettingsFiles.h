@@ -41,7 +41,7 @@ extern const char* const kHttpFixTextArray;  // "httpFixTextArray.plist"
 // The save in progress: the temporary files that a save has written in full,
 // one name a line. It exists only between the writing of the last temporary
 // file and the renaming of all of them.
-extern const char* const kSaveJournal;       // ".saveData.journal"
+extern const char* const kSaveJournal;  // ".saveData.journal"
 
 // A text file's bytes as UTF-8, without a leading byte-order mark; nullopt
 // when they are not valid UTF-8.
@@ -75,6 +75,7 @@ void recoverInterruptedSave(const QString& folder);
 // the given order. Either all of them are replaced or none is; a failure
 // before the journal removes the temporary files, one after it is finished by
 // the next start. Returns why it failed, naming the file ("NAME: reason").
-std::optional<QString> saveSettingsFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files);
+std::optional<QString> saveSettingsFiles(const QString& folder,
+                                         const std::vector<std::pair<QString, QByteArray>>& files);
 
 }  // namespace settings

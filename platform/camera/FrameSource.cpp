@@ -129,7 +129,8 @@ private:
             if (frame.isNull()) {
                 frame = toGrey(QImageReader(files_[qsizetype(i)]).read());
                 if (frame.isNull()) {
-                    foundation::log("---ImageListSource: cannot read the picture %s", qUtf8Printable(files_[qsizetype(i)]));
+                    foundation::log("---ImageListSource: cannot read the picture %s",
+                                    qUtf8Printable(files_[qsizetype(i)]));
                     failed_[i] = true;
                     continue;
                 }
@@ -197,11 +198,11 @@ public:
                 emit frameReady(grey);
             }
         });
-        QObject::connect(&player_, &QMediaPlayer::errorOccurred, this,
-                         [this](QMediaPlayer::Error, const QString& error) {
-                             foundation::log("---VideoFileSource: %s: %s", qUtf8Printable(path_), qUtf8Printable(error));
-                             setProblem({QStringLiteral("无法播放扫描源"), path_ + QStringLiteral("\n") + error});
-                         });
+        QObject::connect(
+            &player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& error) {
+                foundation::log("---VideoFileSource: %s: %s", qUtf8Printable(path_), qUtf8Printable(error));
+                setProblem({QStringLiteral("无法播放扫描源"), path_ + QStringLiteral("\n") + error});
+            });
     }
 
     ~VideoFileSource() override { stop(); }
@@ -256,11 +257,10 @@ public:
                 emit frameReady(grey);
             }
         });
-        QObject::connect(camera_.get(), &QCamera::errorOccurred, this,
-                         [this](QCamera::Error, const QString& error) {
-                             foundation::log("---CameraSource: %s", qUtf8Printable(error));
-                             setProblem({QStringLiteral("摄像头无法使用"), error + QStringLiteral("\n") + kSourceHint});
-                         });
+        QObject::connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& error) {
+            foundation::log("---CameraSource: %s", qUtf8Printable(error));
+            setProblem({QStringLiteral("摄像头无法使用"), error + QStringLiteral("\n") + kSourceHint});
+        });
     }
 
     ~CameraSource() override { stop(); }

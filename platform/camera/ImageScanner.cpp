@@ -171,15 +171,13 @@ std::optional<int> ImageScanner::config(int symbology, int config) const
 {
     // Reading a boolean setting of PDF417 (which this zbar does not decode)
     // crashes it too.
-    if (!knownSymbology(symbology) || !knownConfig(config)
-        || (symbology == ZBAR_PDF417 && config < ZBAR_CFG_NUM)) {
+    if (!knownSymbology(symbology) || !knownConfig(config) || (symbology == ZBAR_PDF417 && config < ZBAR_CFG_NUM)) {
         return std::nullopt;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     int value = 0;
-    if (!zbar_->scanner
-        || zbar_image_scanner_get_config(zbar_->scanner, static_cast<zbar_symbol_type_t>(symbology),
-                                         static_cast<zbar_config_t>(config), &value) != 0) {
+    if (!zbar_->scanner || zbar_image_scanner_get_config(zbar_->scanner, static_cast<zbar_symbol_type_t>(symbology),
+                                                         static_cast<zbar_config_t>(config), &value) != 0) {
         return std::nullopt;
     }
     return value;

@@ -285,18 +285,18 @@ void ReaderController::updateControls()
         controls_ = new ui::Toolbar({0, ui::kScreenHeight - 44, ui::kScreenWidth, 44});
         controls_->setBarStyle(2);
         std::weak_ptr<ui::ViewController> self = weak_from_this();
-        controls_->setItems({ui::BarButtonItem::flexibleSpace(),
-                             std::make_shared<ui::BarButtonItem>(QStringLiteral("取消"), ui::BarItemBordered,
-                                                                 [this, self] {
-                                                                     if (self.expired() || isBeingDismissed()) {
-                                                                         return;
-                                                                     }
-                                                                     if (delegate_) {
-                                                                         delegate_->readerControllerDidCancel(this);
-                                                                     } else {
-                                                                         dismissModalViewControllerAnimated(true);
-                                                                     }
-                                                                 })});
+        controls_->setItems(
+            {ui::BarButtonItem::flexibleSpace(),
+             std::make_shared<ui::BarButtonItem>(QStringLiteral("取消"), ui::BarItemBordered, [this, self] {
+                 if (self.expired() || isBeingDismissed()) {
+                     return;
+                 }
+                 if (delegate_) {
+                     delegate_->readerControllerDidCancel(this);
+                 } else {
+                     dismissModalViewControllerAnimated(true);
+                 }
+             })});
         view()->addSubview(controls_);
     } else if (!showsControls_ && controls_) {
         ui::Toolbar* bar = controls_;

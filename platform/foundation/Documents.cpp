@@ -128,8 +128,8 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes)
         return result;
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev
-        || opened.st_ino != before.st_ino) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
         result.kind = FileRead::Kind::NotRegular;
         result.what = kindOf(opened.st_mode);
         ::close(fd);
@@ -186,7 +186,8 @@ std::optional<QString> writeTemporaryFile(const QString& path, const QByteArray&
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         QString suffix;
         for (int i = 0; i < kTemporarySuffix; ++i) {
-            suffix += QLatin1Char(kTemporaryLetters[QRandomGenerator::global()->bounded(int(sizeof kTemporaryLetters) - 1)]);
+            suffix +=
+                QLatin1Char(kTemporaryLetters[QRandomGenerator::global()->bounded(int(sizeof kTemporaryLetters) - 1)]);
         }
         temporary = path + QLatin1Char('.') + suffix;
         fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -237,8 +238,8 @@ std::optional<QString> writeTemporaryFile(const QString& path, const QByteArray&
 
 bool isTemporaryFileOf(const QString& fileName, const QString& target)
 {
-    if (fileName.size() != target.size() + 1 + kTemporarySuffix || !fileName.startsWith(target)
-        || fileName[target.size()] != QLatin1Char('.')) {
+    if (fileName.size() != target.size() + 1 + kTemporarySuffix || !fileName.startsWith(target) ||
+        fileName[target.size()] != QLatin1Char('.')) {
         return false;
     }
     for (qsizetype i = target.size() + 1; i < fileName.size(); ++i) {

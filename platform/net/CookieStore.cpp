@@ -99,9 +99,8 @@ void CookieStore::save() const
     const QString path = QDir(folder_).filePath(QString::fromLatin1(kFileName));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(text) != text.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text) != text.size() || !file.commit()) {
         file.cancelWriting();
         foundation::log("---cookies: the cookie file could not be written; the cookies stay for this run only");
     }
@@ -139,7 +138,8 @@ bool CookieStore::sameCookieHeld(const QNetworkCookie& cookie) const
 bool CookieStore::insertQuietly(const QNetworkCookie& cookie)
 {
     for (const QNetworkCookie& held : allCookies()) {
-        if (held.hasSameIdentifier(cookie) && held.toRawForm(QNetworkCookie::Full) == cookie.toRawForm(QNetworkCookie::Full)) {
+        if (held.hasSameIdentifier(cookie) &&
+            held.toRawForm(QNetworkCookie::Full) == cookie.toRawForm(QNetworkCookie::Full)) {
             return false;  // nothing new
         }
     }

@@ -51,7 +51,7 @@ signals:
 
 private:
     CookieStore();
-    void follow() const;   // reads the file of the current data folder when it changed
+    void follow() const;  // reads the file of the current data folder when it changed
     void load();
     void save() const;
     bool insertQuietly(const QNetworkCookie& cookie);  // true when it changed something

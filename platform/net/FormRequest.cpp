@@ -85,7 +85,7 @@ struct FormRequest::Impl {
     bool finalResponse = false;  // the headers of a final response have come
     QPointer<QNetworkReply> reply;
     std::vector<QMetaObject::Connection> connections;  // ours to the reply (never Qt's own)
-    QTimer* deadline = nullptr;  // the time-out, from the start of the request on
+    QTimer* deadline = nullptr;                        // the time-out, from the start of the request on
 
     void disconnectReply()
     {
@@ -225,7 +225,10 @@ bool isHttpAddress(const QUrl& url)
 
 }  // namespace
 
-FormRequestDelegate::~FormRequestDelegate() { FormRequestAccess::detach(this); }
+FormRequestDelegate::~FormRequestDelegate()
+{
+    FormRequestAccess::detach(this);
+}
 
 FormRequest* FormRequest::create(const QUrl& url)
 {
@@ -257,7 +260,10 @@ FormRequest::~FormRequest()
     delete d_;
 }
 
-void FormRequest::setDelegate(FormRequestDelegate* delegate) { d_->delegate = delegate; }
+void FormRequest::setDelegate(FormRequestDelegate* delegate)
+{
+    d_->delegate = delegate;
+}
 
 void FormRequest::startAsynchronous()
 {
@@ -306,16 +312,25 @@ void FormRequest::startAsynchronous()
                                                [self, reply] { FormRequestAccess::conclude(self, reply); }));
 }
 
-QUrl FormRequest::url() const { return d_->url; }
+QUrl FormRequest::url() const
+{
+    return d_->url;
+}
 
-int FormRequest::responseStatusCode() const { return d_->status; }
+int FormRequest::responseStatusCode() const
+{
+    return d_->status;
+}
 
 void FormRequest::setTimeoutForTesting(double seconds)
 {
     gTimeoutSeconds = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
 }
 
-int FormRequest::liveRequestCount() { return static_cast<int>(liveRequests().size()); }
+int FormRequest::liveRequestCount()
+{
+    return static_cast<int>(liveRequests().size());
+}
 
 QByteArray FormRequest::userAgent()
 {
@@ -328,8 +343,7 @@ QByteArray FormRequest::userAgent()
         }
         const QString text = QStringLiteral("%1 %2 (%3; %4 %5; %6)")
                                  .arg(QStringLiteral("scanpad"), headerSafe(QStringLiteral(SCANPAD_VERSION)),
-                                      deviceModel(), systemName, systemVersion,
-                                      headerSafe(QLocale::system().name()));
+                                      deviceModel(), systemName, systemVersion, headerSafe(QLocale::system().name()));
         return text.toLatin1();
     }();
     return agent;

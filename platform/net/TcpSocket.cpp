@@ -114,7 +114,8 @@ struct TcpSocket::Impl {
             return;
         }
         flushPosted = true;
-        QMetaObject::invokeMethod(&context, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [this] { flush(); }, Qt::QueuedConnection);
     }
 
     void flush()
@@ -205,10 +206,7 @@ struct TcpSocket::Impl {
         closeWithCallback(socket->errorString());
     }
 
-    void onDisconnected()
-    {
-        closeWithCallback(QStringLiteral("The remote host closed the connection"));
-    }
+    void onDisconnected() { closeWithCallback(QStringLiteral("The remote host closed the connection")); }
 
     // Runs the front operation as far as it can go, then the next ones.
     void pump()
@@ -307,8 +305,7 @@ TcpSocket::~TcpSocket()
     delete d_;
 }
 
-bool TcpSocket::connectToHost(const std::optional<QString>& host, uint16_t port, double timeoutSeconds,
-                              QString* error)
+bool TcpSocket::connectToHost(const std::optional<QString>& host, uint16_t port, double timeoutSeconds, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error) {

@@ -223,9 +223,7 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
     // The box grows with its texts, up to the height of the screen.
     const double inner = kBoxWidth - 2 * kPadding;
     const size_t n = d_->buttonViews.size();
-    const double buttonsH = n == 0   ? 0
-                            : n == 2 ? kButtonHeight + kPadding
-                                     : n * (kButtonHeight + 8) + kPadding - 8;
+    const double buttonsH = n == 0 ? 0 : n == 2 ? kButtonHeight + kPadding : n * (kButtonHeight + 8) + kPadding - 8;
     double room = kScreenHeight - 2 * kScreenMargin - 2 * kPadding - 12 - buttonsH;
     double y = kPadding;
     const double titleH = d_->titleView->layOut(inner, std::max(0.0, room));

@@ -21,8 +21,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool event(QEvent* event) override;                          // eats every touch while shown
-    void superviewSizeDidChange() override;                      // follows the covered view's size
+    bool event(QEvent* event) override;      // eats every touch while shown
+    void superviewSizeDidChange() override;  // follows the covered view's size
 
 private:
     int phase_ = 0;

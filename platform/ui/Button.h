@@ -15,7 +15,7 @@ public:
     explicit Button(Rect frame = {});
     void setBackgroundImage(const QPixmap& image);  // normal state
     QPixmap backgroundImage() const;
-    void setImage(const QPixmap& image);            // normal state, foreground
+    void setImage(const QPixmap& image);  // normal state, foreground
     QPixmap image() const;
     void tap();
 

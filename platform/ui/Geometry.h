@@ -32,7 +32,7 @@ struct Color {
 
     static Color white() { return {1, 1, 1, 1}; }
     static Color black() { return {0, 0, 0, 1}; }
-    static Color gray() { return {0.5, 0.5, 0.5, 1}; }       // the platform's grayColor
+    static Color gray() { return {0.5, 0.5, 0.5, 1}; }  // the platform's grayColor
     static Color clear() { return {0, 0, 0, 0}; }
     static Color whiteAlpha(double white, double alpha) { return {white, white, white, alpha}; }
     QColor toQColor() const;
@@ -43,8 +43,14 @@ struct Color {
 constexpr double kScreenWidth = 320;
 constexpr double kScreenHeight = 480;
 constexpr double kStatusBarHeight = 20;
-inline Rect screenBounds() { return {0, 0, kScreenWidth, kScreenHeight}; }
-inline Rect applicationFrame() { return {0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight}; }
+inline Rect screenBounds()
+{
+    return {0, 0, kScreenWidth, kScreenHeight};
+}
+inline Rect applicationFrame()
+{
+    return {0, kStatusBarHeight, kScreenWidth, kScreenHeight - kStatusBarHeight};
+}
 
 // Interface orientations (numbered as the screens name them).
 enum InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };

@@ -109,7 +109,7 @@ WrappedText::WrappedText(const QString& text, const QFont& font, double width, d
         double y = 0;
         int whole = 0;
         double wholeBottom = 0;
-        int beyond = 0;           // lines laid out after the last whole one
+        int beyond = 0;  // lines laid out after the last whole one
         bool stoppedByLines = false;
         for (int index = 0;; ++index) {
             QTextLine line = layout->createLine();

@@ -52,11 +52,11 @@ public:
     QString text() const;
     void setFontSize(double points);
     double fontSize() const;
-    void setNumberOfLines(int lines);   // 0: any number, word-wrapped
+    void setNumberOfLines(int lines);  // 0: any number, word-wrapped
     int numberOfLines() const;
     void setTextColor(Color color);
     Color textColor() const;
-    void setFontBold(bool bold);        // the table cells' text label is bold
+    void setFontBold(bool bold);  // the table cells' text label is bold
     bool isFontBold() const;
 
 protected:

@@ -219,9 +219,9 @@ void NavigationController::layoutTop()
     }
     if (top) {
         View* v = top->view();
-        const Rect area = barHidden_ ? Rect{0, 0, container->frame().width, container->frame().height}
-                                     : Rect{0, kBarHeight, container->frame().width,
-                                            container->frame().height - kBarHeight};
+        const Rect area = barHidden_
+                              ? Rect{0, 0, container->frame().width, container->frame().height}
+                              : Rect{0, kBarHeight, container->frame().width, container->frame().height - kBarHeight};
         if (v->parentWidget() != container) {
             container->addSubview(v);
         }

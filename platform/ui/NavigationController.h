@@ -23,9 +23,9 @@ public:
     void setItem(NavigationItem* item, bool canGoBack);  // what the top screen shows
     BarButtonItem* leftItem() const;
     BarButtonItem* rightItem() const;
-    bool showsBackButton() const;        // no left item and a screen to go back to
+    bool showsBackButton() const;  // no left item and a screen to go back to
     void setBackAction(std::function<void()> back);
-    void tapLeft();                      // what a tap on the left of the bar does (left item or back)
+    void tapLeft();  // what a tap on the left of the bar does (left item or back)
     void tapRight();
 
 protected:

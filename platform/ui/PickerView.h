@@ -40,7 +40,7 @@ public:
     // Turns the wheel; the delegate is not told (only the user's turns are).
     void selectRow(int row, int component, bool animated);
     int selectedRowInComponent(int component) const;
-    int numberOfRowsInComponent(int component) const;  // as last loaded
+    int numberOfRowsInComponent(int component) const;   // as last loaded
     QString titleForRow(int row, int component) const;  // as last loaded
     // What a user's turn of the wheel to row does: selects it and tells the delegate.
     void selectRowByUser(int row, int component);

@@ -17,10 +17,10 @@ namespace ui {
 
 namespace {
 
-constexpr double kGroupInset = 10;     // grouped rows lie 10 points in from each side
+constexpr double kGroupInset = 10;  // grouped rows lie 10 points in from each side
 constexpr double kGroupRadius = 10;
 constexpr double kTitleHeaderHeight = 44;
-constexpr double kSectionGap = 10;     // above a section without a header, and below every group
+constexpr double kSectionGap = 10;  // above a section without a header, and below every group
 constexpr double kDefaultRowHeight = 44;
 constexpr double kDragThreshold = 6;
 
@@ -113,10 +113,10 @@ private:
 struct TableView::Impl {
     struct Section {
         QString title;
-        View* headerView = nullptr;   // from the delegate
-        View* headerSlot = nullptr;   // ours: holds the header view, which keeps its own frame
-        View* titleView = nullptr;    // ours, when a title shows
-        Rect headerRect;              // in content coordinates
+        View* headerView = nullptr;  // from the delegate
+        View* headerSlot = nullptr;  // ours: holds the header view, which keeps its own frame
+        View* titleView = nullptr;   // ours, when a title shows
+        Rect headerRect;             // in content coordinates
         int rows = 0;
         double firstRowY = 0;         // content y of the first row's top
         double rowHeight = -1;        // every row's height, or negative: see rowTops

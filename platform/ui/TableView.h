@@ -31,7 +31,7 @@ class TableViewCell : public View {
     Q_OBJECT
 public:
     TableViewCell(int style, const QString& reuseIdentifier);
-    Label* textLabel();                 // left, system font bold 17, transparent by default
+    Label* textLabel();  // left, system font bold 17, transparent by default
     QString reuseIdentifier() const;
     void setSelectionStyle(int style);
     int selectionStyle() const;
@@ -109,16 +109,16 @@ public:
     int numberOfRowsInSection(int section) const;
     // The cell of a row in view; null for a row out of view or absent.
     TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;
-    std::vector<IndexPath> indexPathsForVisibleRows() const;          // in order
-    View* headerViewForSection(int section) const;                    // null when a title shows
+    std::vector<IndexPath> indexPathsForVisibleRows() const;  // in order
+    View* headerViewForSection(int section) const;            // null when a title shows
     QString headerTitleForSection(int section) const;
-    Rect rectForRowAtIndexPath(IndexPath indexPath) const;            // in content coordinates
+    Rect rectForRowAtIndexPath(IndexPath indexPath) const;  // in content coordinates
     double contentHeight() const;
     // A user's tap on a row (scrolled into view first, as the user would):
     // the delegate hears didSelectRowAtIndexPath.
     void selectRowByUser(IndexPath indexPath);
     void scrollToRow(IndexPath indexPath);
-    double contentOffsetY() const;      // how far the content is scrolled
+    double contentOffsetY() const;  // how far the content is scrolled
     void setContentOffsetY(double y);
 
 protected:
@@ -131,8 +131,8 @@ private:
     friend class TableViewCell;
     struct Impl;
     Impl* d_;
-    void layoutRows();           // builds and places the rows in view, throws away the others
-    void cellReleased();         // a pressed cell was let go: it may be out of view now
+    void layoutRows();    // builds and places the rows in view, throws away the others
+    void cellReleased();  // a pressed cell was let go: it may be out of view now
 };
 
 }  // namespace ui

@@ -164,8 +164,7 @@ void TextField::setBorderStyle(int style)
         css = QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #444; padding: 0 4px; }");
         break;
     case 2:
-        css = QStringLiteral(
-            "QLineEdit { background: white; color: black; border: 2px inset #888; padding: 0 4px; }");
+        css = QStringLiteral("QLineEdit { background: white; color: black; border: 2px inset #888; padding: 0 4px; }");
         break;
     case 3:
         css = QStringLiteral(

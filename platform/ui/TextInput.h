@@ -18,13 +18,13 @@ class TextView : public View {
 public:
     explicit TextView(Rect frame = {});
     void setText(const QString& text);
-    QString text() const;                // never null: an untouched box reads ""
+    QString text() const;  // never null: an untouched box reads ""
     void setFontSize(double points);
     double fontSize() const;
-    bool becomeFirstResponder();         // takes the keyboard focus
+    bool becomeFirstResponder();  // takes the keyboard focus
     bool resignFirstResponder();
     bool isFirstResponder() const;
-    QPlainTextEdit* editor() const;      // for tests that type
+    QPlainTextEdit* editor() const;  // for tests that type
 
 protected:
     void sizeDidChange() override;
@@ -39,11 +39,11 @@ class TextField : public View {
 public:
     explicit TextField(Rect frame = {});
     void setText(const QString& text);
-    QString text() const;                // never null
+    QString text() const;  // never null
     void setPlaceholder(const QString& text);
     void setFontSize(double points);
-    void setBorderStyle(int style);      // 0 none, 1 line, 2 bezel, 3 rounded rect
-    void setKeyboardType(int type);      // KeyboardType; becomes an input-method hint
+    void setBorderStyle(int style);  // 0 none, 1 line, 2 bezel, 3 rounded rect
+    void setKeyboardType(int type);  // KeyboardType; becomes an input-method hint
     int keyboardType() const;
     bool becomeFirstResponder();
     bool resignFirstResponder();

@@ -72,8 +72,7 @@ double itemWidth(const BarButtonItem& item, double barWidth)
 
 // Where each item lies: fixed items at their width, the slack shared by the
 // flexible spaces (left to right, centred when there is none).
-std::vector<QRectF> layoutItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, double width,
-                                double height)
+std::vector<QRectF> layoutItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, double width, double height)
 {
     std::vector<QRectF> rects(items.size());
     double fixed = 0;

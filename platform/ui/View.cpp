@@ -19,9 +19,18 @@ namespace {
 int gInputDepth = 0;
 }
 
-int inputDepth() { return gInputDepth; }
-void enterInput() { ++gInputDepth; }
-void leaveInput() { --gInputDepth; }
+int inputDepth()
+{
+    return gInputDepth;
+}
+void enterInput()
+{
+    ++gInputDepth;
+}
+void leaveInput()
+{
+    --gInputDepth;
+}
 
 void disposeView(View* view)
 {
@@ -355,8 +364,10 @@ void View::animateFrame(Rect target, double seconds)
     to.x += dx_;
     to.y += dy_;
     auto* anim = new QVariantAnimation(this);
-    anim->setStartValue(QRectF(from.marginsRemoved(overflow_)).translated(
-        superview() ? -QPointF(superview()->overflow_.left(), superview()->overflow_.top()) : QPointF()));
+    anim->setStartValue(QRectF(from.marginsRemoved(overflow_))
+                            .translated(superview()
+                                            ? -QPointF(superview()->overflow_.left(), superview()->overflow_.top())
+                                            : QPointF()));
     anim->setEndValue(QRectF(to.x, to.y, to.width, to.height));
     anim->setDuration(int(std::lround(seconds * 1000)));
     anim->setEasingCurve(QEasingCurve::InOutQuad);

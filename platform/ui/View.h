@@ -20,7 +20,7 @@ public:
     explicit View(Rect frame = {});
     ~View() override;
 
-    Rect frame() const;         // the frame as last set (the model value, also during an animation)
+    Rect frame() const;  // the frame as last set (the model value, also during an animation)
     void setFrame(Rect frame);
 
     // Puts view on top of this view's subviews, taking it out of the view it

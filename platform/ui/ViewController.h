@@ -74,7 +74,7 @@ public:
     ViewController* modalViewController() const;  // what this controller presents
     ViewController* presentingViewController() const;
     bool isBeingDismissed() const;
-    static bool isAnyModalPresentation();         // a modal controller is on screen or leaving
+    static bool isAnyModalPresentation();  // a modal controller is on screen or leaving
     // True while this controller's viewWillAppear runs because a controller it
     // presented has just gone (not because of a navigation push or pop).
     bool isAppearingAfterModalDismissal() const { return appearingAfterModal_; }

@@ -23,9 +23,8 @@ namespace {
 // Chromium switches that keep the engine from reaching out on its own
 // (component updates, field trials, first-run work): the only traffic is the
 // pages the user opens.
-constexpr const char* kQuietEngineFlags =
-    "--disable-background-networking --disable-component-update --no-first-run "
-    "--disable-domain-reliability --no-pings --disable-breakpad";
+constexpr const char* kQuietEngineFlags = "--disable-background-networking --disable-component-update --no-first-run "
+                                          "--disable-domain-reliability --no-pings --disable-breakpad";
 
 void appendFlags(const char* variable, const QByteArray& flags)
 {
@@ -72,10 +71,12 @@ QWebEngineProfile* pageProfile()
         }
     };
     pushAll();
-    QObject::connect(cookies, &net::CookieStore::cookieChanged, engineCookies,
-                     [engineCookies](const QNetworkCookie& cookie) { engineCookies->setCookie(cookie, originOf(cookie)); });
-    QObject::connect(cookies, &net::CookieStore::cookieRemoved, engineCookies,
-                     [engineCookies](const QNetworkCookie& cookie) { engineCookies->deleteCookie(cookie, originOf(cookie)); });
+    QObject::connect(
+        cookies, &net::CookieStore::cookieChanged, engineCookies,
+        [engineCookies](const QNetworkCookie& cookie) { engineCookies->setCookie(cookie, originOf(cookie)); });
+    QObject::connect(
+        cookies, &net::CookieStore::cookieRemoved, engineCookies,
+        [engineCookies](const QNetworkCookie& cookie) { engineCookies->deleteCookie(cookie, originOf(cookie)); });
     QObject::connect(cookies, &net::CookieStore::reloaded, engineCookies, [engineCookies, pushAll] {
         engineCookies->deleteAllCookies();
         pushAll();
@@ -123,13 +124,25 @@ WebView::~WebView()
     delete d_;
 }
 
-void WebView::setDelegate(WebViewDelegate* delegate) { d_->delegate = delegate; }
+void WebView::setDelegate(WebViewDelegate* delegate)
+{
+    d_->delegate = delegate;
+}
 
-WebViewDelegate* WebView::delegate() const { return d_->delegate; }
+WebViewDelegate* WebView::delegate() const
+{
+    return d_->delegate;
+}
 
-QWebEngineView* WebView::engineView() const { return d_->engine.data(); }
+QWebEngineView* WebView::engineView() const
+{
+    return d_->engine.data();
+}
 
-bool WebView::isLoading() const { return d_->isLoading; }
+bool WebView::isLoading() const
+{
+    return d_->isLoading;
+}
 
 QUrl WebView::url() const
 {
@@ -156,37 +169,37 @@ void WebView::ensureEngine()
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     engine->show();
     d_->engine = engine;
-    d_->loading = connect(engine->page(), &QWebEnginePage::loadingChanged, this,
-                          [this](const QWebEngineLoadingInfo& info) {
-                              switch (info.status()) {
-                              case QWebEngineLoadingInfo::LoadStartedStatus:
-                                  d_->isLoading = true;
-                                  if (d_->delegate) {
-                                      d_->delegate->webViewDidStartLoad(this);
-                                  }
-                                  break;
-                              case QWebEngineLoadingInfo::LoadSucceededStatus:
-                                  d_->isLoading = false;
-                                  if (d_->delegate) {
-                                      d_->delegate->webViewDidFinishLoad(this);
-                                  }
-                                  break;
-                              case QWebEngineLoadingInfo::LoadFailedStatus:
-                                  d_->isLoading = false;
-                                  if (d_->delegate) {
-                                      QString text = info.errorString();
-                                      if (text.isEmpty()) {
-                                          text = QStringLiteral("The page could not be loaded.");
-                                      }
-                                      d_->delegate->webViewDidFailLoadWithError(this, text);
-                                  }
-                                  break;
-                              case QWebEngineLoadingInfo::LoadStoppedStatus:
-                                  // Cut short by the next load or stopped: no failure.
-                                  d_->isLoading = false;
-                                  break;
-                              }
-                          });
+    d_->loading =
+        connect(engine->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+            switch (info.status()) {
+            case QWebEngineLoadingInfo::LoadStartedStatus:
+                d_->isLoading = true;
+                if (d_->delegate) {
+                    d_->delegate->webViewDidStartLoad(this);
+                }
+                break;
+            case QWebEngineLoadingInfo::LoadSucceededStatus:
+                d_->isLoading = false;
+                if (d_->delegate) {
+                    d_->delegate->webViewDidFinishLoad(this);
+                }
+                break;
+            case QWebEngineLoadingInfo::LoadFailedStatus:
+                d_->isLoading = false;
+                if (d_->delegate) {
+                    QString text = info.errorString();
+                    if (text.isEmpty()) {
+                        text = QStringLiteral("The page could not be loaded.");
+                    }
+                    d_->delegate->webViewDidFailLoadWithError(this, text);
+                }
+                break;
+            case QWebEngineLoadingInfo::LoadStoppedStatus:
+                // Cut short by the next load or stopped: no failure.
+                d_->isLoading = false;
+                break;
+            }
+        });
 }
 
 void WebView::loadRequest(const QUrl& url)

@@ -235,8 +235,8 @@ void Window::stateMayHaveChanged()
     // Off screen: hidden, minimized, or not exposed since a while (a window
     // shown but not yet exposed is on its way to the screen).
     const bool exposed = watched_ && watched_->isExposed();
-    const bool offScreen = !isVisible() || isMinimized() ||
-                           (watched_ && !exposed && !offScreenCheck_->isActive() && wasExposed_);
+    const bool offScreen =
+        !isVisible() || isMinimized() || (watched_ && !exposed && !offScreenCheck_->isActive() && wasExposed_);
     wasExposed_ = wasExposed_ || exposed;
     if (offScreen) {
         app->enterBackground();

@@ -48,7 +48,7 @@ protected:
 private:
     View* alertLayer_ = nullptr;
     QTimer* offScreenCheck_ = nullptr;  // an exposure lost for a moment is no background
-    QPointer<QWindow> watched_;  // the platform window watched (made anew at times)
+    QPointer<QWindow> watched_;         // the platform window watched (made anew at times)
     bool wasExposed_ = false;
     void watchExposure();
     void stateMayHaveChanged();

@@ -13,7 +13,8 @@ namespace {
 class Lattice {
 public:
     Lattice(const ModuleReader& r, const PerspectiveTransform& t, PointF centre, int half, double step)
-        : half_(half), n_(2 * half + 1), v_(size_t(n_) * size_t(n_)) {
+        : half_(half), n_(2 * half + 1), v_(size_t(n_) * size_t(n_))
+    {
         for (int j = 0; j < n_; ++j)
             for (int i = 0; i < n_; ++i)
                 v_[size_t(j) * n_ + i] = r.grey(t.map({centre.x + (i - half) * step, centre.y + (j - half) * step}));
@@ -29,7 +30,8 @@ private:
 
 // Light ring mean minus the mean of dark centre and dark outer ring, for
 // the pattern centred at lattice point (i, j), one module = `unit` steps.
-double patternScore(const Lattice& l, int i, int j, int unit) {
+double patternScore(const Lattice& l, int i, int j, int unit)
+{
     double ring = 0, outer = 0;
     for (int b = -2; b <= 2; ++b)
         for (int a = -2; a <= 2; ++a) {
@@ -44,7 +46,8 @@ double patternScore(const Lattice& l, int i, int j, int unit) {
 }  // namespace
 
 std::optional<AlignmentMatch> locateAlignmentPattern(const ModuleReader& reader, const PerspectiveTransform& t,
-                                                     PointF expected, double radius) {
+                                                     PointF expected, double radius)
+{
     // Coarse search on half-module steps, nearer spots preferred on a tie.
     const int steps = int(std::ceil(radius * 2));
     const Lattice coarse(reader, t, expected, steps + 4, 0.5);

@@ -10,15 +10,16 @@
 namespace qr {
 
 struct AlignmentMatch {
-    PointF image;        // centre in image pixels
-    PointF module;       // centre in module coordinates where it was found
-    double score = 0;    // contrast of the match, grey levels
+    PointF image;      // centre in image pixels
+    PointF module;     // centre in module coordinates where it was found
+    double score = 0;  // contrast of the match, grey levels
 };
 
 // Searches for the alignment pattern that moduleToImage places with its
 // centre at module coordinate `expected` (centre of the middle module),
 // within `radius` modules of it. Nothing when no pattern stands out.
-std::optional<AlignmentMatch> locateAlignmentPattern(const ModuleReader& reader, const PerspectiveTransform& moduleToImage,
-                                                     PointF expected, double radius);
+std::optional<AlignmentMatch> locateAlignmentPattern(const ModuleReader& reader,
+                                                     const PerspectiveTransform& moduleToImage, PointF expected,
+                                                     double radius);
 
 }  // namespace qr

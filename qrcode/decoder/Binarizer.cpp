@@ -10,7 +10,8 @@
 
 namespace qr {
 
-float GreyImageView::interpolate(double x, double y) const {
+float GreyImageView::interpolate(double x, double y) const
+{
     // Fixed point, 8 fraction bits; clamped to the pixel centres at the edges
     // (before the conversion, so far-off or NaN points stay defined).
     const double cx = std::clamp((x - 0.5) * 256, 0.0, double((width - 1) * 256));
@@ -37,7 +38,8 @@ struct BlockStats {
 };
 
 // Min, max and pixel sum of the blocks across the rows y0..y0+rows-1.
-void blockRowStats(const GreyImageView& g, int y0, int rows, uint8_t* mn, uint8_t* mx, uint32_t* sum) {
+void blockRowStats(const GreyImageView& g, int y0, int rows, uint8_t* mn, uint8_t* mx, uint32_t* sum)
+{
     static_assert(BinaryImage::kBlock == 16, "one 16-byte register per block");
     const int w = g.width, B = BinaryImage::kBlock;
     const uint8_t* base = g.data + size_t(y0) * size_t(g.stride);
@@ -86,7 +88,8 @@ void blockRowStats(const GreyImageView& g, int y0, int rows, uint8_t* mn, uint8_
     }
 }
 
-BlockStats blockStats(const GreyImageView& g, int bx, int by) {
+BlockStats blockStats(const GreyImageView& g, int bx, int by)
+{
     const int w = g.width, h = g.height, B = BinaryImage::kBlock;
     BlockStats s;
     s.min.resize(size_t(bx) * by);
@@ -109,7 +112,8 @@ BlockStats blockStats(const GreyImageView& g, int bx, int by) {
 }
 
 // The value below which a quarter of the block ranges (max - min) lie.
-int lowerQuartile(const BlockStats& s) {
+int lowerQuartile(const BlockStats& s)
+{
     // Four histograms: long runs of equal ranges would otherwise wait on
     // each other's increments.
     unsigned part[4][256] = {};
@@ -129,11 +133,15 @@ int lowerQuartile(const BlockStats& s) {
 // The range a block must span to hold an edge: clearly above what the
 // frame's noise alone spans (most of a frame is plain surface, so the lower
 // quartile of the block ranges is noise), and at least kMinContrast.
-int contrastNeeded(int noiseRange) { return std::clamp(noiseRange + noiseRange / 4 + 8, kMinContrast, kMaxContrast); }
+int contrastNeeded(int noiseRange)
+{
+    return std::clamp(noiseRange + noiseRange / 4 + 8, kMinContrast, kMaxContrast);
+}
 
 // Sums over the (2r+1)^2 windows of blocks, clamped at the frame's edges:
 // running sums along rows, then down columns.
-std::vector<uint32_t> windowSums(const std::vector<uint16_t>& v, int bx, int by, int r) {
+std::vector<uint32_t> windowSums(const std::vector<uint16_t>& v, int bx, int by, int r)
+{
     std::vector<uint32_t> h(v.size());
     for (int y = 0; y < by; ++y) {
         const uint16_t* m = &v[size_t(y) * bx];
@@ -165,7 +173,8 @@ std::vector<uint32_t> windowSums(const std::vector<uint16_t>& v, int bx, int by,
 // of blocks (0 and 255 where the window holds none): running along rows,
 // then down columns.
 void windowExtremes(const BlockStats& s, const std::vector<uint16_t>& edge, int bx, int by, int r,
-                    std::vector<uint8_t>& high, std::vector<uint8_t>& low) {
+                    std::vector<uint8_t>& high, std::vector<uint8_t>& low)
+{
     std::vector<uint8_t> rowHigh(high.size()), rowLow(low.size());
     for (int y = 0; y < by; ++y)
         for (int x = 0; x < bx; ++x) {
@@ -192,7 +201,8 @@ void windowExtremes(const BlockStats& s, const std::vector<uint16_t>& edge, int 
         }
 }
 
-int windowArea(int x, int y, int bx, int by, int r) {
+int windowArea(int x, int y, int bx, int by, int r)
+{
     return (std::min(bx - 1, x + r) - std::max(0, x - r) + 1) * (std::min(by - 1, y + r) - std::max(0, y - r) + 1);
 }
 
@@ -201,7 +211,8 @@ int windowArea(int x, int y, int bx, int by, int r) {
 namespace {
 
 // Every pixel against its block's threshold, sixteen at a time.
-void binarizePixels(BinaryImage& out) {
+void binarizePixels(BinaryImage& out)
+{
     const GreyImageView& g = out.grey;
     const int w = g.width, h = g.height, B = BinaryImage::kBlock;
     out.bits.resize(size_t(w) * size_t(h));
@@ -227,13 +238,15 @@ void binarizePixels(BinaryImage& out) {
 
 }  // namespace
 
-BinaryImage binarize(const GreyImageView& g) {
+BinaryImage binarize(const GreyImageView& g)
+{
     BinaryImage out;
     binarize(g, out);
     return out;
 }
 
-void binarize(const GreyImageView& g, BinaryImage& out) {
+void binarize(const GreyImageView& g, BinaryImage& out)
+{
     out.grey = g;
     out.flat = true;
     out.blocksX = out.blocksY = 0;

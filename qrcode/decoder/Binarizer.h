@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace qr {
 
 struct GreyImageView {
@@ -41,7 +40,10 @@ public:
     int width() const { return grey.width; }
     int height() const { return grey.height; }
     // The threshold in force at a pixel: darker pixels are dark.
-    int threshold(int x, int y) const { return thresholds[size_t(y >> kBlockShift) * size_t(blocksX) + size_t(x >> kBlockShift)]; }
+    int threshold(int x, int y) const
+    {
+        return thresholds[size_t(y >> kBlockShift) * size_t(blocksX) + size_t(x >> kBlockShift)];
+    }
     bool dark(int x, int y) const { return bits[size_t(y) * size_t(grey.width) + size_t(x)] != 0; }
     // Row y, width bytes, 1 = dark.
     const uint8_t* row(int y) const { return bits.data() + size_t(y) * size_t(grey.width); }

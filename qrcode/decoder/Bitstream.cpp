@@ -38,11 +38,16 @@ int countBits(SegmentMode mode, int version)
 {
     const int range = version <= 9 ? 0 : version <= 26 ? 1 : 2;
     switch (mode) {
-    case SegmentMode::Numeric: return std::array{10, 12, 14}[size_t(range)];
-    case SegmentMode::Alphanumeric: return std::array{9, 11, 13}[size_t(range)];
-    case SegmentMode::Byte: return std::array{8, 16, 16}[size_t(range)];
-    case SegmentMode::Kanji: return std::array{8, 10, 12}[size_t(range)];
-    default: return 0;
+    case SegmentMode::Numeric:
+        return std::array{10, 12, 14}[size_t(range)];
+    case SegmentMode::Alphanumeric:
+        return std::array{9, 11, 13}[size_t(range)];
+    case SegmentMode::Byte:
+        return std::array{8, 16, 16}[size_t(range)];
+    case SegmentMode::Kanji:
+        return std::array{8, 10, 12}[size_t(range)];
+    default:
+        return 0;
     }
 }
 

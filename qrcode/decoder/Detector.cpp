@@ -20,7 +20,8 @@ constexpr double kSureTiming = 0.8;
 // Whether the grid's format information reads: both copies name the same
 // level and mask, or one copy lies within one bit of a valid word (a random
 // block does either about one time in fifty).
-bool formatReads(const BitMatrix& grid) {
+bool formatReads(const BitMatrix& grid)
+{
     const auto copies = readFormatCopies(grid);
     const auto a = nearestFormat(copies[0]), b = nearestFormat(copies[1]);
     if (a && b && a->info.level == b->info.level && a->info.mask == b->info.mask)
@@ -28,14 +29,16 @@ bool formatReads(const BitMatrix& grid) {
     return (a && a->distance <= 1) || (b && b->distance <= 1);
 }
 
-PointF unit(PointF v) {
+PointF unit(PointF v)
+{
     const double l = std::hypot(v.x, v.y);
     return l > 0 ? v * (1 / l) : PointF{1, 0};
 }
 
 // Pixels per module along the line between two finder patterns, from their
 // widths along it; the finders' own estimates where a width cannot be read.
-double moduleSizeAlong(const BinaryImage& bin, const FinderPattern& a, const FinderPattern& b) {
+double moduleSizeAlong(const BinaryImage& bin, const FinderPattern& a, const FinderPattern& b)
+{
     const PointF dir = unit(b.center - a.center);
     const double wa = finderWidthAlong(bin, a.center, dir, a.moduleSize);
     const double wb = finderWidthAlong(bin, b.center, dir, b.moduleSize);
@@ -45,9 +48,11 @@ double moduleSizeAlong(const BinaryImage& bin, const FinderPattern& a, const Fin
 
 // Module coordinates to image from the three finder centres, the fourth
 // corner taken as a parallelogram's.
-std::optional<PerspectiveTransform> affineGuess(PointF tl, PointF tr, PointF bl, int dim) {
+std::optional<PerspectiveTransform> affineGuess(PointF tl, PointF tr, PointF bl, int dim)
+{
     const double f = 3.5, g = dim - 3.5;
-    return PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{g, g}}, {tl, tr, bl, tr + bl - tl});
+    return PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{g, g}},
+                                           {tl, tr, bl, tr + bl - tl});
 }
 
 // Point pairs (module coordinates -> image) that the finder patterns give:
@@ -55,19 +60,22 @@ std::optional<PerspectiveTransform> affineGuess(PointF tl, PointF tr, PointF bl,
 struct Correspondences {
     std::vector<PointF> module, image;
 
-    void add(PointF m, PointF i, int weight = 1) {
+    void add(PointF m, PointF i, int weight = 1)
+    {
         for (int k = 0; k < weight; ++k) {
             module.push_back(m);
             image.push_back(i);
         }
     }
-    std::optional<PerspectiveTransform> fit() const {
+    std::optional<PerspectiveTransform> fit() const
+    {
         return PerspectiveTransform::fit(module.data(), image.data(), int(module.size()));
     }
 };
 
-Correspondences finderCorrespondences(const std::optional<FinderOutline> (&outlines)[3], const FinderPattern* const (&f)[3],
-                                      int dim) {
+Correspondences finderCorrespondences(const std::optional<FinderOutline> (&outlines)[3],
+                                      const FinderPattern* const (&f)[3], int dim)
+{
     Correspondences c;
     // Module coordinates of each finder's own origin: top-left, top-right, bottom-left.
     const PointF origin[3] = {{0, 0}, {double(dim - 7), 0}, {0, double(dim - 7)}};
@@ -99,8 +107,9 @@ namespace {
 // lies there, decided again in other ways for a picture that spoils the
 // plain threshold (texture that happens to look like finders mostly shows
 // neither).
-std::optional<DetectedCode> readGrid(const ModuleReader& reader, const PerspectiveTransform& t, int version, double timing,
-                                     DecodeBudget& budget, DetectStorage& storage) {
+std::optional<DetectedCode> readGrid(const ModuleReader& reader, const PerspectiveTransform& t, int version,
+                                     double timing, DecodeBudget& budget, DetectStorage& storage)
+{
     ModuleSamples& samples = storage.samples;
     BitMatrix& grid = storage.grid;
     const int dim = 17 + 4 * version;
@@ -163,15 +172,15 @@ std::optional<DetectedCode> readGrid(const ModuleReader& reader, const Perspecti
 }  // namespace
 
 std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
-                                       DecodeBudget& budget, DetectStorage& storage) {
+                                       DecodeBudget& budget, DetectStorage& storage)
+{
     const FinderPattern& tl = *trio.finder[0];
     const FinderPattern& tr = *trio.finder[1];
     const FinderPattern& bl = *trio.finder[2];
     const double msX = moduleSizeAlong(bin, tl, tr), msY = moduleSizeAlong(bin, tl, bl);
     if (!(msX > 0.5) || !(msY > 0.5))
         return std::nullopt;
-    const double dimEstimate =
-        (distance(tl.center, tr.center) / msX + distance(tl.center, bl.center) / msY) / 2 + 7;
+    const double dimEstimate = (distance(tl.center, tr.center) / msX + distance(tl.center, bl.center) / msY) / 2 + 7;
     const int v0 = std::clamp(int(std::lround((dimEstimate - 17) / 4)), 1, 40);
     const ModuleReader reader(grey, bin, (msX + msY) / 2);
 
@@ -209,7 +218,8 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
         }
     }
     if (versionRead) {
-        auto it = std::find_if(cands.begin(), cands.end(), [&](const Candidate& c) { return c.version == versionRead; });
+        auto it =
+            std::find_if(cands.begin(), cands.end(), [&](const Candidate& c) { return c.version == versionRead; });
         if (it == cands.end()) {
             const int dim = 17 + 4 * versionRead;
             const auto guess = guessFor(dim);
@@ -220,7 +230,8 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
             it->timing = 2.0;
         }
     }
-    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
 
     int tried = 0;
     for (const Candidate& c : cands) {

@@ -15,7 +15,8 @@ constexpr double kStep = 0.5;  // pixels along a ray
 // Where the ray from c along dir leaves the dark ring (the third change of
 // colour from the dark centre outwards), sub-pixel from the grey values;
 // negative when not found within maxLength.
-double outerEdge(const BinaryImage& img, PointF c, PointF dir, double maxLength) {
+double outerEdge(const BinaryImage& img, PointF c, PointF dir, double maxLength)
+{
     const GreyImageView& g = img.grey;
     int changes = 0;
     bool prevDark = true;
@@ -49,13 +50,17 @@ double outerEdge(const BinaryImage& img, PointF c, PointF dir, double maxLength)
     return -1;
 }
 
-PointF unitOf(PointF v) {
+PointF unitOf(PointF v)
+{
     const double l = std::hypot(v.x, v.y);
     return l > 0 ? v * (1 / l) : PointF{1, 0};
 }
 
 // z of a x b: positive when b lies clockwise of a on screen (y down).
-double crossZ(PointF a, PointF b) { return a.x * b.y - a.y * b.x; }
+double crossZ(PointF a, PointF b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 struct Line {
     PointF point;  // on the line
@@ -63,7 +68,8 @@ struct Line {
 };
 
 // Total least squares line through the points.
-std::optional<Line> fitLine(const std::vector<PointF>& pts) {
+std::optional<Line> fitLine(const std::vector<PointF>& pts)
+{
     if (pts.size() < 3)
         return std::nullopt;
     PointF c{0, 0};
@@ -81,12 +87,14 @@ std::optional<Line> fitLine(const std::vector<PointF>& pts) {
     return Line{c, {std::cos(angle), std::sin(angle)}};
 }
 
-double distanceToLine(const Line& l, PointF p) {
+double distanceToLine(const Line& l, PointF p)
+{
     const PointF d = p - l.point;
     return std::fabs(d.x * l.dir.y - d.y * l.dir.x);
 }
 
-std::optional<PointF> intersect(const Line& a, const Line& b) {
+std::optional<PointF> intersect(const Line& a, const Line& b)
+{
     const double den = a.dir.x * b.dir.y - a.dir.y * b.dir.x;
     if (std::fabs(den) < 0.2)  // closer than ~12 degrees: no corner
         return std::nullopt;
@@ -97,7 +105,8 @@ std::optional<PointF> intersect(const Line& a, const Line& b) {
 
 }  // namespace
 
-FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f) {
+FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f)
+{
     // The module size is the pattern's narrowest width over seven: seen at a
     // slant, the pattern reaches much further in the other direction.
     const double ms = f.moduleSize;
@@ -121,7 +130,8 @@ FinderEdges traceFinderEdges(const BinaryImage& img, const FinderPattern& f) {
     return e;
 }
 
-std::optional<FinderOutline> fitFinderOutline(const FinderEdges& e, const FinderPattern& f, PointF ex, PointF ey) {
+std::optional<FinderOutline> fitFinderOutline(const FinderEdges& e, const FinderPattern& f, PointF ex, PointF ey)
+{
     const double ms = f.moduleSize;
     const std::vector<PointF>& edge = e.points;
     const std::vector<PointF>& rayDir = e.directions;

@@ -31,6 +31,7 @@ FinderEdges traceFinderEdges(const BinaryImage& image, const FinderPattern& find
 // The outline from the edge points. ex, ey: unit vectors along the code's
 // rows and columns near the finder (roughly; the fitted sides settle the
 // exact directions). Nothing when the edges do not make a clean outline.
-std::optional<FinderOutline> fitFinderOutline(const FinderEdges& edges, const FinderPattern& finder, PointF ex, PointF ey);
+std::optional<FinderOutline> fitFinderOutline(const FinderEdges& edges, const FinderPattern& finder, PointF ex,
+                                              PointF ey);
 
 }  // namespace qr

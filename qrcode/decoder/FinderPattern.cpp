@@ -16,7 +16,8 @@ namespace {
 // times ten times those factors.
 // Without branches but the last: in noise and texture the outcome of each
 // comparison is a coin toss, which a branch would pay for.
-inline bool finderRatio(const int runs[5]) {
+inline bool finderRatio(const int runs[5])
+{
     const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
     const int lo = 4 * total, hi = 18 * total;
     const int a = 70 * runs[0], b = 70 * runs[1], c = 70 * runs[2], d = 70 * runs[3], e = 70 * runs[4];
@@ -27,7 +28,10 @@ inline bool finderRatio(const int runs[5]) {
 
 }  // namespace
 
-bool looksLikeFinderRuns(const int runs[5]) { return finderRatio(runs); }
+bool looksLikeFinderRuns(const int runs[5])
+{
+    return finderRatio(runs);
+}
 
 namespace {
 
@@ -35,7 +39,7 @@ constexpr int kMaxSightings = 400;
 
 // Unit vectors at 0, 45, 90 ... 315 degrees.
 constexpr double kHalfRoot2 = 0.70710678118654752;
-constexpr PointF kEight[8] = {{1, 0}, {kHalfRoot2, kHalfRoot2}, {0, 1}, {-kHalfRoot2, kHalfRoot2},
+constexpr PointF kEight[8] = {{1, 0},  {kHalfRoot2, kHalfRoot2},   {0, 1},  {-kHalfRoot2, kHalfRoot2},
                               {-1, 0}, {-kHalfRoot2, -kHalfRoot2}, {0, -1}, {kHalfRoot2, -kHalfRoot2}};
 
 // The runs crossing (x, y) along the step (dx, dy): the dark run holding
@@ -47,7 +51,8 @@ constexpr PointF kEight[8] = {{1, 0}, {kHalfRoot2, kHalfRoot2}, {0, 1}, {-kHalfR
 // With skipSpecks a single pixel of the other colour inside a run is taken
 // for noise, not for a run of its own.
 bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun, bool skipSpecks, int runs[5],
-               double* centerOffset, int* beyond = nullptr, int beyondLimit = 0, bool* sawSpeck = nullptr) {
+               double* centerOffset, int* beyond = nullptr, int beyondLimit = 0, bool* sawSpeck = nullptr)
+{
     const int w = img.width(), h = img.height();
     auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h; };
     if (!inside(x, y))
@@ -112,20 +117,25 @@ bool crossRuns(const BinaryImage& img, int x, int y, int dx, int dy, int maxRun,
     return true;
 }
 
-int total(const int runs[5]) { return runs[0] + runs[1] + runs[2] + runs[3] + runs[4]; }
+int total(const int runs[5])
+{
+    return runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+}
 
 // crossRuns that also needs the finder ratio; when the plain walk misses it,
 // met a lone pixel inside a run, and modules are large enough (a row total
 // of 21 pixels: 3 pixels a module, or 2 turned 45 degrees) for such a pixel
 // to be noise, once more stepping over those specks.
 bool crossCheck(const BinaryImage& img, int x, int y, int dx, int dy, int rowTotal, int runs[5], double* centerOffset,
-                int* beyond = nullptr, int beyondLimit = 0) {
+                int* beyond = nullptr, int beyondLimit = 0)
+{
     const int maxRun = rowTotal * 2;
     bool speck = false;
     if (crossRuns(img, x, y, dx, dy, maxRun, false, runs, centerOffset, beyond, beyondLimit, &speck) &&
         looksLikeFinderRuns(runs))
         return true;
-    return speck && rowTotal >= 21 && crossRuns(img, x, y, dx, dy, maxRun, true, runs, centerOffset, beyond, beyondLimit) &&
+    return speck && rowTotal >= 21 &&
+           crossRuns(img, x, y, dx, dy, maxRun, true, runs, centerOffset, beyond, beyondLimit) &&
            looksLikeFinderRuns(runs);
 }
 
@@ -135,14 +145,16 @@ bool crossCheck(const BinaryImage& img, int x, int y, int dx, int dy, int rowTot
 // same runs (texture with long vertical strokes offers row after row of it).
 class FailedColumns {
 public:
-    bool covers(int x, int y, int rowTotal) const {
+    bool covers(int x, int y, int rowTotal) const
+    {
         for (const Entry& e : entries_)
             if (e.x == x && y >= e.top && y <= e.bottom && rowTotal * 10 >= e.rowTotal * 9 &&
                 rowTotal * 10 <= e.rowTotal * 11)
                 return true;
         return false;
     }
-    void add(const BinaryImage& img, int x, int y, int rowTotal) {
+    void add(const BinaryImage& img, int x, int y, int rowTotal)
+    {
         if (!img.dark(x, y))
             return;
         int bottom = y;
@@ -164,7 +176,8 @@ private:
     std::vector<Entry> entries_;
 };
 
-bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out, FailedColumns& failed) {
+bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPattern& out, FailedColumns& failed)
+{
     int runs[5];
     double off;
     // Column through the row's centre.
@@ -232,10 +245,11 @@ bool confirm(const BinaryImage& img, double cx, int y, int rowTotal, FinderPatte
 // in the last rows (the active ones) can take a new one.
 struct Sightings {
     std::vector<FinderPattern> found;
-    std::vector<int> lastRow;     // per pattern
+    std::vector<int> lastRow;    // per pattern
     std::vector<size_t> active;  // indices
 
-    void add(const FinderPattern& p, int y) {
+    void add(const FinderPattern& p, int y)
+    {
         size_t keep = 0;
         for (size_t k = 0; k < active.size(); ++k) {
             const size_t i = active[k];
@@ -273,7 +287,8 @@ struct Sightings {
 // there above and below each run's middle mostly have its colour. Pixel
 // noise and fine texture that happen to give the runs on one row do not.
 // starts: the six run boundaries; the first run is dark.
-bool rowsAlongside(const BinaryImage& img, const int* starts, int y) {
+bool rowsAlongside(const BinaryImage& img, const int* starts, int y)
+{
     const int total = starts[5] - starts[0];
     const int d = std::max(1, total / 14);  // half a module
     if (y - d < 0 || y + d >= img.height())
@@ -294,7 +309,8 @@ bool rowsAlongside(const BinaryImage& img, const int* starts, int y) {
 // light, about as far out one way as the other, the rings in proportion. Stripes and grain that give
 // the runs across them fail along them, both ways; a blot at one side of a
 // real pattern spoils only a ray or two next to each other.
-bool ringAllRound(const BinaryImage& img, const FinderPattern& f) {
+bool ringAllRound(const BinaryImage& img, const FinderPattern& f)
+{
     const double reach = 11 * f.moduleSize + 2;
     double out[8];
     bool oddRings[8] = {};
@@ -368,7 +384,8 @@ bool ringAllRound(const BinaryImage& img, const FinderPattern& f) {
 
 }  // namespace
 
-std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCount) {
+std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCount)
+{
     Sightings sightings;
     std::vector<FinderPattern>& found = sightings.found;
     if (img.flat)
@@ -415,13 +432,15 @@ std::vector<FinderPattern> findFinderPatterns(const BinaryImage& img, int maxCou
     found.erase(std::remove_if(found.begin(), found.end(),
                                [&](const FinderPattern& f) { return f.hits < 2 || !ringAllRound(img, f); }),
                 found.end());
-    std::stable_sort(found.begin(), found.end(), [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
     if (int(found.size()) > maxCount)
         found.resize(size_t(maxCount));
     return std::move(found);
 }
 
-double finderWidthAlong(const BinaryImage& img, PointF c, PointF dir, double moduleSize) {
+double finderWidthAlong(const BinaryImage& img, PointF c, PointF dir, double moduleSize)
+{
     const int w = img.width(), h = img.height();
     const double limit = 7.0 * moduleSize + 4;
     double edge[2];

@@ -23,7 +23,8 @@ constexpr double kMaxLegModules = 200;
 constexpr size_t kTimingChecks = 400;
 constexpr size_t kUncheckedTriples = 24;
 
-PointF unit(PointF v) {
+PointF unit(PointF v)
+{
     const double l = std::hypot(v.x, v.y);
     return l > 0 ? v * (1 / l) : PointF{1, 0};
 }
@@ -31,7 +32,8 @@ PointF unit(PointF v) {
 }  // namespace
 
 bool timingLineAlternates(const BinaryImage& img, PointF a, PointF b, PointF third, double ma, double mb,
-                          double mAcross) {
+                          double mAcross)
+{
     const double length = distance(a, b);
     if (!(ma > 0) || !(mb > 0) || !(mAcross > 0) || !(length > 0))
         return false;
@@ -74,7 +76,8 @@ bool timingLineAlternates(const BinaryImage& img, PointF a, PointF b, PointF thi
 }
 
 std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std::vector<FinderPattern>& f,
-                                              size_t maxTriples) {
+                                              size_t maxTriples)
+{
     std::vector<FinderTriple> out;
     const int n = int(f.size());
     std::vector<double> dist(size_t(n) * size_t(n));

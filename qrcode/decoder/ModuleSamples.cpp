@@ -17,7 +17,8 @@ constexpr int kUnknown = -1, kDark = 0, kLight = 1;
 // the dark module; kUnknown for data, format and version modules.
 class FixedColours {
 public:
-    FixedColours(int version, int n) : n_(n), near_(size_t(n), -1) {
+    FixedColours(int version, int n) : n_(n), near_(size_t(n), -1)
+    {
         const auto centres = alignmentCentres(version);
         count_ = int(centres.size());
         for (int i = 0; i < count_; ++i)
@@ -27,7 +28,8 @@ public:
         centres_ = centres;
     }
 
-    int at(int x, int y) const {
+    int at(int x, int y) const
+    {
         const int n = n_;
         for (auto [fx, fy] : {std::pair{0, 0}, {n - 7, 0}, {0, n - 7}}) {
             const int d = std::max(std::abs(x - fx - 3), std::abs(y - fy - 3));
@@ -60,7 +62,8 @@ private:
 
 // Solves the 4 x 4 system a x = b in place (partial pivoting); false when it
 // is singular.
-bool solve4(double a[4][4], double b[4], double x[4]) {
+bool solve4(double a[4][4], double b[4], double x[4])
+{
     for (int c = 0; c < 4; ++c) {
         int p = c;
         for (int r = c + 1; r < 4; ++r)
@@ -88,7 +91,8 @@ bool solve4(double a[4][4], double b[4], double x[4]) {
 
 }  // namespace
 
-bool sampleModules(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, ModuleSamples& out) {
+bool sampleModules(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, ModuleSamples& out)
+{
     out.dimension = dimension;
     out.margin.resize(size_t(dimension) * size_t(dimension));
     const auto& m = t.matrix();
@@ -127,7 +131,8 @@ bool sampleModules(const ModuleReader& reader, const PerspectiveTransform& t, in
     return true;
 }
 
-void sampleModuleCorners(const ModuleReader& reader, const PerspectiveTransform& t, double spread, ModuleSamples& s) {
+void sampleModuleCorners(const ModuleReader& reader, const PerspectiveTransform& t, double spread, ModuleSamples& s)
+{
     const int n = s.dimension;
     s.centre.resize(s.margin.size());
     s.lightest.resize(s.margin.size());
@@ -150,7 +155,8 @@ void sampleModuleCorners(const ModuleReader& reader, const PerspectiveTransform&
         }
 }
 
-void biasedModules(const ModuleSamples& s, bool lightBiased, BitMatrix& grid) {
+void biasedModules(const ModuleSamples& s, bool lightBiased, BitMatrix& grid)
+{
     const int n = s.dimension;
     if (grid.width() != n || grid.height() != n)
         grid = BitMatrix(n, n);
@@ -162,7 +168,8 @@ void biasedModules(const ModuleSamples& s, bool lightBiased, BitMatrix& grid) {
     }
 }
 
-float splitOffset(const ModuleSamples& s) {
+float splitOffset(const ModuleSamples& s)
+{
     // Margins in 2-level bins from -256 to 254.
     constexpr int kBins = 256;
     unsigned hist[kBins] = {};
@@ -191,11 +198,13 @@ float splitOffset(const ModuleSamples& s) {
     return float(split * 2 - 256);
 }
 
-void localMeanModules(const ModuleSamples& s, int radius, BitMatrix& grid) {
+void localMeanModules(const ModuleSamples& s, int radius, BitMatrix& grid)
+{
     localMeanModules(s, s.margin, radius, grid);
 }
 
-void localMeanModules(const ModuleSamples& s, const std::vector<float>& values, int radius, BitMatrix& grid) {
+void localMeanModules(const ModuleSamples& s, const std::vector<float>& values, int radius, BitMatrix& grid)
+{
     const int n = s.dimension;
     auto at = [&](int x, int y) { return values[size_t(y) * size_t(n) + size_t(x)]; };
     if (grid.width() != n || grid.height() != n)
@@ -222,7 +231,8 @@ void localMeanModules(const ModuleSamples& s, const std::vector<float>& values, 
     }
 }
 
-void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid) {
+void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid)
+{
     const int n = s.dimension;
     if (grid.width() != n || grid.height() != n)
         grid = BitMatrix(n, n);
@@ -233,7 +243,8 @@ void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid) {
     }
 }
 
-bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid) {
+bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid)
+{
     const int n = s.dimension;
     if (n != sizeOfVersion(version))
         return false;

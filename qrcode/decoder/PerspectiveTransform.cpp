@@ -4,9 +4,15 @@
 
 namespace qr {
 
-double distance(PointF a, PointF b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(PointF a, PointF b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-double cross(PointF a, PointF b, PointF c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+double cross(PointF a, PointF b, PointF c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 namespace {
 
@@ -15,7 +21,8 @@ namespace {
 struct Normalizer {
     double cx = 0, cy = 0, s = 1;
 
-    Normalizer(const PointF* p, int n) {
+    Normalizer(const PointF* p, int n)
+    {
         for (int i = 0; i < n; ++i) {
             cx += p[i].x;
             cy += p[i].y;
@@ -34,7 +41,8 @@ struct Normalizer {
     std::array<double, 9> inverseMatrix() const { return {1 / s, 0, cx, 0, 1 / s, cy, 0, 0, 1}; }
 };
 
-std::array<double, 9> multiply(const std::array<double, 9>& a, const std::array<double, 9>& b) {
+std::array<double, 9> multiply(const std::array<double, 9>& a, const std::array<double, 9>& b)
+{
     std::array<double, 9> r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -43,7 +51,8 @@ std::array<double, 9> multiply(const std::array<double, 9>& a, const std::array<
 }
 
 // Solves the 8x8 system a x = b in place (partial pivoting).
-bool solve8(double a[8][8], double b[8]) {
+bool solve8(double a[8][8], double b[8])
+{
     for (int col = 0; col < 8; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 8; ++r)
@@ -77,7 +86,8 @@ bool solve8(double a[8][8], double b[8]) {
 }  // namespace
 
 std::optional<PerspectiveTransform> PerspectiveTransform::fromQuads(const std::array<PointF, 4>& from,
-                                                                    const std::array<PointF, 4>& to) {
+                                                                    const std::array<PointF, 4>& to)
+{
     // Three collinear points of either quad leave no proper map.
     for (const auto* q : {&from, &to})
         for (int skip = 0; skip < 4; ++skip) {
@@ -93,7 +103,8 @@ std::optional<PerspectiveTransform> PerspectiveTransform::fromQuads(const std::a
     return fit(from.data(), to.data(), 4);
 }
 
-std::optional<PerspectiveTransform> PerspectiveTransform::fit(const PointF* from, const PointF* to, int n) {
+std::optional<PerspectiveTransform> PerspectiveTransform::fit(const PointF* from, const PointF* to, int n)
+{
     if (n < 4)
         return std::nullopt;
     const Normalizer nf(from, n), nt(to, n);
@@ -128,7 +139,8 @@ std::optional<PerspectiveTransform> PerspectiveTransform::fit(const PointF* from
     return PerspectiveTransform(multiply(multiply(nt.inverseMatrix(), h), nf.matrix()));
 }
 
-PointF PerspectiveTransform::map(PointF p) const {
+PointF PerspectiveTransform::map(PointF p) const
+{
     const auto& m = m_;
     const double w = m[6] * p.x + m[7] * p.y + m[8];
     if (std::fabs(w) < 1e-12)

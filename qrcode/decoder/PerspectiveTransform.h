@@ -12,9 +12,18 @@ struct PointF {
     double y = 0;
 };
 
-inline PointF operator+(PointF a, PointF b) { return {a.x + b.x, a.y + b.y}; }
-inline PointF operator-(PointF a, PointF b) { return {a.x - b.x, a.y - b.y}; }
-inline PointF operator*(PointF a, double s) { return {a.x * s, a.y * s}; }
+inline PointF operator+(PointF a, PointF b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline PointF operator-(PointF a, PointF b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline PointF operator*(PointF a, double s)
+{
+    return {a.x * s, a.y * s};
+}
 double distance(PointF a, PointF b);
 // z of the cross product (b - a) x (c - a): positive when a, b, c turn
 // clockwise on screen (y pointing down).

@@ -6,9 +6,12 @@
 namespace qr {
 
 ModuleReader::ModuleReader(const GreyImageView& grey, const BinaryImage& binary, double moduleSize)
-    : grey_(grey), binary_(binary), spread_(moduleSize >= 5 ? moduleSize * 0.22 : 0) {}
+    : grey_(grey), binary_(binary), spread_(moduleSize >= 5 ? moduleSize * 0.22 : 0)
+{
+}
 
-float ModuleReader::value(PointF p) const {
+float ModuleReader::value(PointF p) const
+{
     float v = grey_.interpolate(p.x, p.y);
     if (spread_ > 0) {
         const double s = spread_;
@@ -19,25 +22,29 @@ float ModuleReader::value(PointF p) const {
     return v;
 }
 
-float ModuleReader::margin(PointF p) const {
+float ModuleReader::margin(PointF p) const
+{
     if (!inside(p))
         return 64;
     return value(p) - float(binary_.threshold(int(p.x), int(p.y)));
 }
 
-float ModuleReader::pointMargin(PointF p) const {
+float ModuleReader::pointMargin(PointF p) const
+{
     if (!inside(p))
         return 64;
     return grey(p) - float(binary_.threshold(int(p.x), int(p.y)));
 }
 
-bool ModuleReader::dark(PointF p) const {
+bool ModuleReader::dark(PointF p) const
+{
     if (!inside(p))
         return false;
     return value(p) < float(binary_.threshold(int(p.x), int(p.y)));
 }
 
-uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, bool lowerLeft) {
+uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, bool lowerLeft)
+{
     uint32_t bits = 0;
     for (int i = 0; i < 18; ++i) {
         const int a = i / 3, b = dimension - 11 + i % 3;
@@ -48,7 +55,8 @@ uint32_t sampleVersionBits(const ModuleReader& reader, const PerspectiveTransfor
     return bits;
 }
 
-double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, double enough) {
+double timingScore(const ModuleReader& reader, const PerspectiveTransform& t, int dimension, double enough)
+{
     // Each line on its own: a guess that holds two true finders and a false
     // one still reads the line between the true ones well. Each module is
     // judged against its neighbour on the line, not against the threshold:

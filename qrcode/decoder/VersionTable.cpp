@@ -7,10 +7,10 @@ namespace qr {
 namespace {
 
 // Codewords (data + check) in a symbol, by version.
-constexpr std::array<uint16_t, 41> kTotalCodewords = {
-    0,    26,   44,   70,   100,  134,  172,  196,  242,  292,  346,  404,  466,  532,
-    581,  655,  733,  815,  901,  991,  1085, 1156, 1258, 1364, 1474, 1588, 1706, 1828,
-    1921, 2051, 2185, 2323, 2465, 2611, 2761, 2876, 3034, 3196, 3362, 3532, 3706};
+constexpr std::array<uint16_t, 41> kTotalCodewords = {0,    26,   44,   70,   100,  134,  172,  196,  242,  292,  346,
+                                                      404,  466,  532,  581,  655,  733,  815,  901,  991,  1085, 1156,
+                                                      1258, 1364, 1474, 1588, 1706, 1828, 1921, 2051, 2185, 2323, 2465,
+                                                      2611, 2761, 2876, 3034, 3196, 3362, 3532, 3706};
 
 // Check codewords per block, [level][version].
 constexpr uint8_t kEcPerBlock[4][41] = {
@@ -26,8 +26,8 @@ constexpr uint8_t kEcPerBlock[4][41] = {
 
 // Number of blocks, [level][version].
 constexpr uint8_t kBlocks[4][41] = {
-    {0,  1,  1,  1,  1,  1,  2,  2,  2,  2,  4,  4,  4,  4,  4,  6,  6,  6,  6,  7,  8,
-     8,  9,  9,  10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
+    {0, 1, 1, 1,  1,  1,  2,  2,  2,  2,  4,  4,  4,  4,  4,  6,  6,  6,  6,  7, 8,
+     8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
     {0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
      17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
     {0,  1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
@@ -99,11 +99,16 @@ char levelLetter(EcLevel level)
 std::optional<EcLevel> levelOfLetter(char letter)
 {
     switch (letter) {
-    case 'L': return EcLevel::L;
-    case 'M': return EcLevel::M;
-    case 'Q': return EcLevel::Q;
-    case 'H': return EcLevel::H;
-    default: return std::nullopt;
+    case 'L':
+        return EcLevel::L;
+    case 'M':
+        return EcLevel::M;
+    case 'Q':
+        return EcLevel::Q;
+    case 'H':
+        return EcLevel::H;
+    default:
+        return std::nullopt;
     }
 }
 

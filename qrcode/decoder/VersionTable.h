@@ -11,7 +11,10 @@ namespace qr {
 constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 
-constexpr int sizeOfVersion(int version) { return 17 + 4 * version; }
+constexpr int sizeOfVersion(int version)
+{
+    return 17 + 4 * version;
+}
 
 // The version whose symbol is size x size modules, or nothing.
 std::optional<int> versionOfSize(int size);

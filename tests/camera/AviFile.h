@@ -98,13 +98,13 @@ inline QByteArray mjpegAvi(const std::vector<testsupport::GreyFrame>& frames, in
     const qsizetype strh = a.open("strh");
     a.fourcc("vids");
     a.fourcc("MJPG");
-    a.u32(0);  // flags
-    a.u16(0);  // priority
-    a.u16(0);  // language
-    a.u32(0);  // initial frames
-    a.u32(1);  // scale ...
+    a.u32(0);              // flags
+    a.u16(0);              // priority
+    a.u16(0);              // language
+    a.u32(0);              // initial frames
+    a.u32(1);              // scale ...
     a.u32(uint32_t(fps));  // ... and rate: fps frames a second
-    a.u32(0);  // start
+    a.u32(0);              // start
     a.u32(uint32_t(jpegs.size()));
     a.u32(largest);
     a.u32(0xffffffff);  // quality: default

@@ -83,7 +83,7 @@ TEST(FrameSource, FolderGivesItsPicturesInNameOrderAndLoops)
     ASSERT_TRUE(testsupport::writePng(marked(2), d.filePath("b.png").toStdString()));
     ASSERT_TRUE(testsupport::writePng(marked(1), d.filePath("a.png").toStdString()));
     ASSERT_TRUE(testsupport::writePng(marked(3), d.filePath("c.png").toStdString()));
-    writeFile(d.filePath("b2.png"), "broken picture");  // unreadable: passed over
+    writeFile(d.filePath("b2.png"), "broken picture");    // unreadable: passed over
     writeFile(d.filePath("notes.txt"), "not a picture");  // no picture suffix: not listed
     d.mkdir("sub.png");
 
@@ -240,7 +240,8 @@ TEST(FrameSource, SourcesOfOneFolderGoOnAfterThePictureLastRead)
     QTemporaryDir dir;
     const QDir d(dir.path());
     for (int mark : {1, 2, 3}) {
-        ASSERT_TRUE(testsupport::writePng(marked(uint8_t(mark)), d.filePath(QString("p%1.png").arg(mark)).toStdString()));
+        ASSERT_TRUE(
+            testsupport::writePng(marked(uint8_t(mark)), d.filePath(QString("p%1.png").arg(mark)).toStdString()));
     }
     // A source's frames, handed out one a tick; the reader reads the frame
     // with the mark `readMark` (none when 0).

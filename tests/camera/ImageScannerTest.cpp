@@ -34,8 +34,7 @@ TEST(ImageScanner, EachSymbologyGivesItsTypeAndData)
         QByteArray data;
     };
     const Case cases[] = {
-        {"EAN-13", camtest::barcodeFrame(camtest::ean13("400638133393")), zbar::ZBAR_EAN13, "EAN-13",
-         "4006381333931"},
+        {"EAN-13", camtest::barcodeFrame(camtest::ean13("400638133393")), zbar::ZBAR_EAN13, "EAN-13", "4006381333931"},
         {"Code 128", camtest::barcodeFrame(camtest::code128B("Scan-Pad 128/x")), zbar::ZBAR_CODE128, "CODE-128",
          "Scan-Pad 128/x"},
         // Code set A: the control characters, NUL included, come through as bytes.
@@ -147,7 +146,8 @@ TEST(ImageScanner, QrTextsThatStopAtAZeroOrAreNoUtf8)
     // FNC1 with application indicator 255: the text starts with byte 0x9B.
     results = scan(scanner, camtest::nonUtf8QrFrame());
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].data, bytes("\x9b" "abc"));
+    EXPECT_EQ(results[0].data, bytes("\x9b"
+                                     "abc"));
     EXPECT_EQ(camera::symbolText(results[0].data), std::nullopt);
 }
 
@@ -160,21 +160,29 @@ TEST(SymbolText, BytesUpToTheFirstZeroReadAsUtf8)
     const Case cases[] = {
         {"", QString("")},
         {"4006381333931", QString("4006381333931")},
-        {"{a}\r\n[b]\x1d" "c", QString("{a}\r\n[b]\x1d" "c")},
+        {"{a}\r\n[b]\x1d"
+         "c",
+         QString("{a}\r\n[b]\x1d"
+                 "c")},
         {"\xe8\xae\xa2\xe5\x8d\x95 42", QStringLiteral("订单 42")},
-        {"\xf0\x9f\x93\xa6", QString::fromUtf8("\xf0\x9f\x93\xa6")},   // four bytes, above the BMP
-        {"\xf4\x8f\xbf\xbf", QString::fromUtf8("\xf4\x8f\xbf\xbf")},   // U+10FFFF
+        {"\xf0\x9f\x93\xa6", QString::fromUtf8("\xf0\x9f\x93\xa6")},  // four bytes, above the BMP
+        {"\xf4\x8f\xbf\xbf", QString::fromUtf8("\xf4\x8f\xbf\xbf")},  // U+10FFFF
         {bytes("ab\0cd", 5), QString("ab")},
         {bytes("\0ab", 3), QString("")},
         {bytes("ok\0\xff", 4), QString("ok")},  // what follows the 0 byte is not read
-        {"\x9b" "abc", std::nullopt},              // a continuation byte as a lead
-        {"ab\xc1\x81", std::nullopt},              // overlong two-byte form
-        {"\xe0\x80\xaf", std::nullopt},            // overlong three-byte form
-        {"\xed\xa0\x80", std::nullopt},            // a surrogate
-        {"\xf4\x90\x80\x80", std::nullopt},        // above U+10FFFF
-        {"\xf8\x88\x80\x80\x80", std::nullopt},    // five-byte lead
-        {"abc\xe8\xae", std::nullopt},             // cut short at the end
-        {"\xe8" "a" "\xa2", std::nullopt},         // broken by an ASCII byte
+        {"\x9b"
+         "abc",
+         std::nullopt},                          // a continuation byte as a lead
+        {"ab\xc1\x81", std::nullopt},            // overlong two-byte form
+        {"\xe0\x80\xaf", std::nullopt},          // overlong three-byte form
+        {"\xed\xa0\x80", std::nullopt},          // a surrogate
+        {"\xf4\x90\x80\x80", std::nullopt},      // above U+10FFFF
+        {"\xf8\x88\x80\x80\x80", std::nullopt},  // five-byte lead
+        {"abc\xe8\xae", std::nullopt},           // cut short at the end
+        {"\xe8"
+         "a"
+         "\xa2",
+         std::nullopt},  // broken by an ASCII byte
         {"\xff", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -134,16 +134,16 @@ TEST_F(Reader, PresentedFullScreenWithTheMainScreensCancelBar)
 
     // Interleaved 2 of 5 off; every other setting as a new scanner has it.
     camera::ImageScanner fresh;
-    const int symbologies[] = {zbar::ZBAR_EAN8,  zbar::ZBAR_UPCE,    zbar::ZBAR_ISBN10, zbar::ZBAR_UPCA,
-                               zbar::ZBAR_EAN13, zbar::ZBAR_ISBN13,  zbar::ZBAR_I25,    zbar::ZBAR_DATABAR,
+    const int symbologies[] = {zbar::ZBAR_EAN8,        zbar::ZBAR_UPCE,    zbar::ZBAR_ISBN10, zbar::ZBAR_UPCA,
+                               zbar::ZBAR_EAN13,       zbar::ZBAR_ISBN13,  zbar::ZBAR_I25,    zbar::ZBAR_DATABAR,
                                zbar::ZBAR_DATABAR_EXP, zbar::ZBAR_CODABAR, zbar::ZBAR_CODE39, zbar::ZBAR_QRCODE,
-                               zbar::ZBAR_CODE93, zbar::ZBAR_CODE128};
+                               zbar::ZBAR_CODE93,      zbar::ZBAR_CODE128};
     for (int symbology : symbologies) {
         for (int config : {zbar::ZBAR_CFG_ENABLE, zbar::ZBAR_CFG_ADD_CHECK, zbar::ZBAR_CFG_EMIT_CHECK,
                            zbar::ZBAR_CFG_ASCII, zbar::ZBAR_CFG_MIN_LEN, zbar::ZBAR_CFG_MAX_LEN}) {
-            const std::optional<int> expected =
-                symbology == zbar::ZBAR_I25 && config == zbar::ZBAR_CFG_ENABLE ? std::optional<int>(0)
-                                                                               : fresh.config(symbology, config);
+            const std::optional<int> expected = symbology == zbar::ZBAR_I25 && config == zbar::ZBAR_CFG_ENABLE
+                                                    ? std::optional<int>(0)
+                                                    : fresh.config(symbology, config);
             EXPECT_EQ(r->scanner().config(symbology, config), expected) << symbology << "/" << config;
         }
     }

@@ -67,8 +67,11 @@ TEST(ReceiverProtocol, ReplyCodeIsTheFirstThreeBytes)
         {"1a2", 1},
         {"OK!", 0},
         {QByteArray("102\xff\xfe", 5), 102},  // what follows is not decoded
-        {QByteArray("\xa0" "10", 3), 0},      // a byte beyond ASCII is no blank
-        {QByteArray("\xef\xbc\x91", 3), 0},   // a full-width digit is no digit
+        {QByteArray("\xa0"
+                    "10",
+                    3),
+         0},                                 // a byte beyond ASCII is no blank
+        {QByteArray("\xef\xbc\x91", 3), 0},  // a full-width digit is no digit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(receiver::replyCode(c.bytes), c.code) << c.bytes.toHex().toStdString();
@@ -83,14 +86,10 @@ TEST(ReceiverProtocol, VerdictDependsOnVerification)
         ReplyVerdict verdict;
     };
     const Case cases[] = {
-        {"101", false, ReplyVerdict::Accepted},
-        {"102", false, ReplyVerdict::Refused},
-        {"abc", false, ReplyVerdict::Refused},
-        {QByteArray("\xff\xfe\xfd", 3), false, ReplyVerdict::Refused},
-        {"102", true, ReplyVerdict::Accepted},
-        {"101", true, ReplyVerdict::Refused},
-        {"500", true, ReplyVerdict::Refused},
-        {QByteArray("\xff\xfe\xfd", 3), true, ReplyVerdict::Refused},
+        {"101", false, ReplyVerdict::Accepted}, {"102", false, ReplyVerdict::Refused},
+        {"abc", false, ReplyVerdict::Refused},  {QByteArray("\xff\xfe\xfd", 3), false, ReplyVerdict::Refused},
+        {"102", true, ReplyVerdict::Accepted},  {"101", true, ReplyVerdict::Refused},
+        {"500", true, ReplyVerdict::Refused},   {QByteArray("\xff\xfe\xfd", 3), true, ReplyVerdict::Refused},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(receiver::judgeReply(c.code, c.verified), c.verdict)
@@ -116,21 +115,32 @@ TEST(ReceiverProtocol, ReplyReaderCutsTheStreamIntoReplies)
         {"whole replies", {{false, "101\r\n", "101"}, {false, "102\r\n", "102"}}},
         {"10, then 2 CR LF", {{false, "10", none}, {false, "2\r\n", "102"}, {false, "103\r\n", "103"}}},
         {"a byte at a time",
-         {{false, "1", none}, {false, "0", none}, {false, "2", "102"}, {false, "\r", none}, {false, "\n", none},
-          {false, "1", none}, {false, "0", none}, {false, "1", "101"}}},
+         {{false, "1", none},
+          {false, "0", none},
+          {false, "2", "102"},
+          {false, "\r", none},
+          {false, "\n", none},
+          {false, "1", none},
+          {false, "0", none},
+          {false, "1", "101"}}},
         {"the line end comes with the next reply", {{false, "101", "101"}, {false, "\r\n102\r\n", "102"}}},
         {"a long tail in pieces",
-         {{false, "101 hello", "101"}, {false, " there", none}, {false, "\r", none}, {false, "\n10", none},
+         {{false, "101 hello", "101"},
+          {false, " there", none},
+          {false, "\r", none},
+          {false, "\n10", none},
           {false, "2", "102"}}},
         {"the line end came unasked", {{false, "102", "102"}, {true, "\r\n", none}, {false, "103", "103"}}},
         {"unasked bytes without a line end", {{false, "102", "102"}, {true, "xyz", none}, {false, "\n104", "104"}}},
-        {"a second reply in the same piece is dropped", {{false, "102\r\n102\r\n", "102"}, {false, "10", none},
-                                                         {false, "3", "103"}}},
+        {"a second reply in the same piece is dropped",
+         {{false, "102\r\n102\r\n", "102"}, {false, "10", none}, {false, "3", "103"}}},
         {"a line end within the code", {{false, "1\n", none}, {false, "x", "1\nx"}, {false, "102", "102"}}},
-        {"bytes that are no text", {{false, QByteArray("102\xff\xfe", 5), "102"}, {false, "\n", none},
-                                    {false, "102", "102"}}},
-        {"replies without line ends", {{false, QByteArray("102 \xe2\x9c", 6), "102"},
-                                       {false, QByteArray("102 \xe2\x9c", 6), "102"}, {false, "101", "101"}}},
+        {"bytes that are no text",
+         {{false, QByteArray("102\xff\xfe", 5), "102"}, {false, "\n", none}, {false, "102", "102"}}},
+        {"replies without line ends",
+         {{false, QByteArray("102 \xe2\x9c", 6), "102"},
+          {false, QByteArray("102 \xe2\x9c", 6), "102"},
+          {false, "101", "101"}}},
         {"a late tail, then a reply without line end",
          {{false, "102", "102"}, {false, " ok", none}, {false, QByteArray(" \xc3", 2), none}, {false, "103", "103"}}},
     };

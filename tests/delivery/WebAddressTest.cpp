@@ -23,8 +23,7 @@ TEST(WebAddress, AppendsDataValuesInListOrderWithoutSeparators)
     const Case cases[] = {
         {"scan and manual", {kScan, kManual}, {"A1", "B 2"}, "http://h/s?q=A1B 2"},
         {"all three kinds", {kFixed, kScan, kManual}, {"f", "s", "m"}, "http://h/s?q=fsm"},
-        {"key parameters add nothing", {kScan, "TAB", "ENTER", kManual}, {"x", "TAB", "ENTER", "y"},
-         "http://h/s?q=xy"},
+        {"key parameters add nothing", {kScan, "TAB", "ENTER", kManual}, {"x", "TAB", "ENTER", "y"}, "http://h/s?q=xy"},
         {"empty values", {kManual, kManual}, {"", ""}, "http://h/s?q="},
         {"no parameters", {}, {}, "http://h/s?q="},
         {"texts unchanged", {kManual}, {"a&b=c 条码%"}, "http://h/s?q=a&b=c 条码%"},

@@ -153,7 +153,8 @@ TEST(Delivery, ComputerWalkSendsExactlyTheLineOfAFixedTextAKeyAndAScan)
 
     app.click(e2e::kStartButton);  // the fixed text, TAB, then the reader reads the folder's picture
     ASSERT_TRUE(testsupport::pumpUntil([&] { return receiver.lines().size() >= 2; }, 15000))
-        << receiver.received().constData() << "\n" << app.standardError().constData();
+        << receiver.received().constData() << "\n"
+        << app.standardError().constData();
     EXPECT_EQ(receiver.received(), passLine() + "{Box/*LB*/7/*RB*/}[9]{E2E-4711}\r\n");
     QImage success;
     EXPECT_TRUE(app.waitForShot([](const QImage& s) { return e2e::alertBottom(s) > 0; }, 5000, &success))
@@ -223,8 +224,10 @@ TEST(Delivery, OverlayTakesEveryTapWhileTheReceiverIsSilentAfterThePassPhrase)
     receiver.queueReply("101\r\n");
     receiver.queue(FakeReceiver::Answer::silence());
     e2e::AppOptions options = talkingTo(receiver);
-    options.documents.push_back({QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"固定数据", "TAB"})});
-    options.documents.push_back({QStringLiteral("tcpFixTextArray.plist"), settings::stringDictionaryToXml({{"1", "7"}})});
+    options.documents.push_back(
+        {QStringLiteral("tcpContentArray.plist"), settings::stringArrayToXml({"固定数据", "TAB"})});
+    options.documents.push_back(
+        {QStringLiteral("tcpFixTextArray.plist"), settings::stringDictionaryToXml({{"1", "7"}})});
     RealApp app(x, options);
     ASSERT_TRUE(app.launch()) << app.problem().toStdString();
 
@@ -277,7 +280,8 @@ TEST(Delivery, TwoScansOfAWalkReadTheFoldersPicturesInTurn)
 
     app.click(e2e::kStartButton);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return receiver.lines().size() >= 2; }, 15000))
-        << receiver.received().constData() << "\n" << app.standardError().constData();
+        << receiver.received().constData() << "\n"
+        << app.standardError().constData();
     EXPECT_EQ(receiver.received(), passLine() + "{first}{second}\r\n");
     EXPECT_EQ(app.quit(), 0);
 }

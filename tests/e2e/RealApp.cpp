@@ -108,8 +108,7 @@ bool RealApp::launch(const QStringList& extraArguments)
     }
     // The window, then its main screen drawn (the top bar is no black).
     QString id;
-    if (!testsupport::pumpUntil([&] { return !(id = windowId()).isEmpty() || !isRunning(); }, 20000) ||
-        id.isEmpty()) {
+    if (!testsupport::pumpUntil([&] { return !(id = windowId()).isEmpty() || !isRunning(); }, 20000) || id.isEmpty()) {
         problem_ = QStringLiteral("no window; stderr: ") + QString::fromLocal8Bit(standardError()).right(600);
         return false;
     }
@@ -312,8 +311,8 @@ int largestDifference(const QImage& a, const QImage& b, const QRect& area)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     }
     return worst;

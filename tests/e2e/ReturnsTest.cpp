@@ -144,8 +144,8 @@ TEST(Returns, PageThatCannotLoadSaysWhyInFull)
     e2e::XServer x;
     ASSERT_TRUE(x.ok()) << x.problem().toStdString();
     e2e::AppOptions options;
-    options.config = "help_address=http://127.0.0.1:" +
-                     QByteArray::number(testsupport::FakeReceiver::closedPort()) + "/help\n";
+    options.config =
+        "help_address=http://127.0.0.1:" + QByteArray::number(testsupport::FakeReceiver::closedPort()) + "/help\n";
     RealApp app(x, options);
     ASSERT_TRUE(app.launch()) << app.problem().toStdString();
     const QImage computer = app.shot();

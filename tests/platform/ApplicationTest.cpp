@@ -89,6 +89,6 @@ TEST(Application, MinimizingOrHidingTheWindowEntersTheBackground)
     EXPECT_FALSE(app->isInBackground());
 
     window->close();
-    EXPECT_EQ(journal, (QStringList{"launch", "background", "foreground", "background", "foreground",
-                                    "background", "terminate"}));
+    EXPECT_EQ(journal, (QStringList{"launch", "background", "foreground", "background", "foreground", "background",
+                                    "terminate"}));
 }

@@ -148,7 +148,8 @@ TEST(Controls, SwitchFlipsForTheUserOnlyWhileEnabled)
     auto* sw = new ui::Switch({200, 100, 79, 27});
     window->addSubview(sw);
     std::vector<bool> heard;
-    sw->addTarget(ui::ControlEvent::ValueChanged, [&](ui::Control* c) { heard.push_back(static_cast<ui::Switch*>(c)->isOn()); });
+    sw->addTarget(ui::ControlEvent::ValueChanged,
+                  [&](ui::Control* c) { heard.push_back(static_cast<ui::Switch*>(c)->isOn()); });
 
     sw->setOn(true);
     EXPECT_TRUE(heard.empty());  // setOn says nothing
@@ -202,9 +203,9 @@ TEST(Controls, TranslucentBlackToolbarHidesWhatLiesBehindIt)
     for (int y = 32; y < 72; ++y) {
         const QColor overBlack = image.pixelColor(80, y);
         const QColor overWhite = image.pixelColor(240, y);
-        worst = std::max({worst, std::abs(overWhite.red() - overBlack.red()),
-                          std::abs(overWhite.green() - overBlack.green()),
-                          std::abs(overWhite.blue() - overBlack.blue())});
+        worst =
+            std::max({worst, std::abs(overWhite.red() - overBlack.red()),
+                      std::abs(overWhite.green() - overBlack.green()), std::abs(overWhite.blue() - overBlack.blue())});
     }
     EXPECT_LE(worst, 3);
     EXPECT_LT(image.pixelColor(240, 60).lightness(), 90);  // still a dark bar over white
@@ -342,7 +343,8 @@ TEST(TextMeasure, LongTextsGiveTheLinesOfTheirWholeLayout)
 {
     // Texts whose first 25 lines need more or fewer characters: the lines that
     // fit are those of the whole text laid out.
-    const QString combining = QString(QStringLiteral("a\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301")).repeated(3000);
+    const QString combining =
+        QString(QStringLiteral("a\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301")).repeated(3000);
     const std::vector<std::pair<const char*, QString>> texts = {
         {"words", QStringLiteral("word ").repeated(6000)},
         {"one long word", QString(30000, QLatin1Char('x'))},

@@ -71,7 +71,8 @@ protected:
         request->setDelegate(&delegate);
         request->startAsynchronous();
         EXPECT_EQ(delegate.calls(), 0) << "the callback comes on a later turn of the loop";
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return delegate.calls() > 0; }, timeoutMs)) << url.toString().toStdString();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return delegate.calls() > 0; }, timeoutMs))
+            << url.toString().toStdString();
         testsupport::pumpFor(150);
         EXPECT_EQ(delegate.calls(), 1) << url.toString().toStdString();
         EXPECT_EQ(net::FormRequest::liveRequestCount(), baseline_) << "released after its callback";
@@ -127,16 +128,10 @@ TEST_F(FormRequestTest, AnyFinalResponseFinishesEverythingElseFails)
         int status;  // for finished ones
     };
     const Case cases[] = {
-        {"/ok", true, 200},
-        {"/missing", true, 404},
-        {"/broken", true, 500},
-        {"/moved", true, 200},
-        {"/r1", true, 200},  // five redirects are followed
+        {"/ok", true, 200},      {"/missing", true, 404}, {"/broken", true, 500}, {"/moved", true, 200},
+        {"/r1", true, 200},       // five redirects are followed
         {"/trickle", true, 200},  // the body is not waited for
-        {"/loop", false, 0},
-        {"/login", false, 0},
-        {"/proxy", false, 0},
-        {"/hangup", false, 0},
+        {"/loop", false, 0},     {"/login", false, 0},    {"/proxy", false, 0},   {"/hangup", false, 0},
     };
     for (const auto& c : cases) {
         RecordingDelegate delegate;
@@ -186,7 +181,7 @@ TEST_F(FormRequestTest, TheTimeOutCountsFromTheStartOfTheRequest)
 {
     // Headers that trickle for ever, and redirects that each come within the
     // time-out but not all of them together: the request fails at its time-out.
-    server_.route("/slow-headers", Answer::SlowHeaders);  // a header byte every 100 ms
+    server_.route("/slow-headers", Answer::SlowHeaders);    // a header byte every 100 ms
     server_.route("/hop1", Answer::LateRedirect, "/hop2");  // 600 ms each
     server_.route("/hop2", Answer::LateRedirect, "/hop3");
     server_.route("/hop3", Answer::LateRedirect, "/hop4");

@@ -40,8 +40,8 @@ TEST(Navigation, PushAndPopCallTheAppearStepsAndPopReleasesLater)
     auto editor = std::make_shared<Screen>("editor", &journal);
     std::weak_ptr<Screen> weakEditor = editor;
     nav.pushViewController(editor, true);
-    EXPECT_EQ(journal, (QStringList{"editor.didLoad", "root.willDisappear", "editor.willAppear",
-                                    "editor.didAppear", "root.didDisappear"}));
+    EXPECT_EQ(journal, (QStringList{"editor.didLoad", "root.willDisappear", "editor.willAppear", "editor.didAppear",
+                                    "root.didDisappear"}));
     EXPECT_EQ(nav.topViewController(), editor.get());
     EXPECT_EQ(editor->view()->superview(), nav.view());
     EXPECT_EQ(root->view()->superview(), nullptr);
@@ -50,8 +50,8 @@ TEST(Navigation, PushAndPopCallTheAppearStepsAndPopReleasesLater)
 
     journal.clear();
     nav.popViewControllerAnimated(true);
-    EXPECT_EQ(journal, (QStringList{"editor.willDisappear", "root.willAppear", "root.didAppear",
-                                    "editor.didDisappear"}));
+    EXPECT_EQ(journal,
+              (QStringList{"editor.willDisappear", "root.willAppear", "root.didAppear", "editor.didDisappear"}));
     EXPECT_EQ(nav.topViewController(), root.get());
     EXPECT_EQ(root->view()->superview(), nav.view());
     EXPECT_FALSE(weakEditor.expired());  // still held until the loop turns

@@ -39,9 +39,8 @@ TEST(PercentEscape, EscapesWhatMayNotStandInAnAddress)
 
 TEST(PercentEscape, KeepsEveryCharacterWithAMeaningInAddresses)
 {
-    const QString kept = QStringLiteral(
-        "http://user@host:80/p/a;b,c?q=1&r=+$!'()*~[x]#frag"
-        "ABCXYZabcxyz0123456789-._");
+    const QString kept = QStringLiteral("http://user@host:80/p/a;b,c?q=1&r=+$!'()*~[x]#frag"
+                                        "ABCXYZabcxyz0123456789-._");
     EXPECT_EQ(foundation::addPercentEscapes(kept), kept);
 }
 

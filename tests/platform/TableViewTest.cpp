@@ -17,12 +17,12 @@ class Model : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     std::vector<int> rows = {2, 1};
     std::vector<QString> titles = {"目标地址", ""};
-    std::map<int, double> heights;          // by section; 44 otherwise
-    std::map<int, double> every;            // sections that say all their rows are this high
+    std::map<int, double> heights;  // by section; 44 otherwise
+    std::map<int, double> every;    // sections that say all their rows are this high
     int heightCalls = 0;
-    int headerViewSection = -1;             // this section gets a header view
+    int headerViewSection = -1;  // this section gets a header view
     double headerViewHeight = 40;
-    ui::Switch* keptSwitch = nullptr;       // put into cell (0, 0) on every build
+    ui::Switch* keptSwitch = nullptr;  // put into cell (0, 0) on every build
     std::vector<ui::IndexPath> selected;
     int cellCalls = 0;
     std::function<void(ui::TableView*)> onSelect;
@@ -341,7 +341,7 @@ TEST(TableView, DraggingThePressedRowOutOfViewScrollsOnAndTapsNothing)
         QTest::mouseMove(window->windowHandle(), start - QPoint(0, step * 10));
     }
     EXPECT_GT(table->contentOffsetY(), 300);
-    EXPECT_TRUE(pressed);  // kept while the finger is down
+    EXPECT_TRUE(pressed);                                      // kept while the finger is down
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), nullptr);  // not among the rows in view
     platformtest::releaseAt(window.get(), start - QPoint(0, 400));
     testsupport::pumpUntil([&] { return pressed.isNull(); }, 1000);

@@ -239,8 +239,18 @@ TEST(GridDecoder, GridsOfNoCodeSizeGiveNothing)
 {
     const auto real = testsupport::encodeText("size", 'L', 1);
     ASSERT_TRUE(real);
-    for (auto [w, h] : {std::pair{0, 0}, {17, 17}, {20, 20}, {21, 22}, {22, 21}, {22, 22}, {23, 23}, {24, 24},
-                        {176, 176}, {178, 178}, {181, 181}, {1000, 1000}}) {
+    for (auto [w, h] : {std::pair{0, 0},
+                        {17, 17},
+                        {20, 20},
+                        {21, 22},
+                        {22, 21},
+                        {22, 22},
+                        {23, 23},
+                        {24, 24},
+                        {176, 176},
+                        {178, 178},
+                        {181, 181},
+                        {1000, 1000}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         qr::BitMatrix g(w, h);
         // The real code in its upper-left corner, where it fits.

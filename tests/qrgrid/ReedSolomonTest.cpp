@@ -204,7 +204,8 @@ void damageBlocks(std::mt19937& rng, qr::BitMatrix& grid, int version, const qr:
             positions[i] = int(i);
         std::shuffle(positions.begin(), positions.end(), rng);
         for (int i = 0; i < perBlock[size_t(b)]; ++i)
-            flipCodeword(grid, version, qr::interleavedIndex(layout, b, positions[size_t(i)]), uint8_t(1 + rng() % 255));
+            flipCodeword(grid, version, qr::interleavedIndex(layout, b, positions[size_t(i)]),
+                         uint8_t(1 + rng() % 255));
     }
 }
 

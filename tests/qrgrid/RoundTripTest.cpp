@@ -17,7 +17,10 @@ using testsupport::QrSegment;
 
 namespace {
 
-std::string text(const qr::Segment& s) { return std::string(s.data.begin(), s.data.end()); }
+std::string text(const qr::Segment& s)
+{
+    return std::string(s.data.begin(), s.data.end());
+}
 
 struct Expected {
     SegmentMode mode;
@@ -66,8 +69,7 @@ TEST(GridRoundTrip, ModesAndHeaders)
         {"numeric 3k+1 digits", {{QR_MODE_NUM, "0123456789"}}, {}, {{SegmentMode::Numeric, "0123456789"}}},
         {"numeric 3k+2 digits", {{QR_MODE_NUM, "00700"}}, {}, {{SegmentMode::Numeric, "00700"}}},
         {"alphanumeric odd", {{QR_MODE_AN, "AC-42 $%*+./:"}}, {}, {{SegmentMode::Alphanumeric, "AC-42 $%*+./:"}}},
-        {"alphanumeric even", {{QR_MODE_AN, "HELLO WORLD"}}, {},
-         {{SegmentMode::Alphanumeric, "HELLO WORLD"}}},
+        {"alphanumeric even", {{QR_MODE_AN, "HELLO WORLD"}}, {}, {{SegmentMode::Alphanumeric, "HELLO WORLD"}}},
         {"byte, all 256 values", {{QR_MODE_8, allBytes}}, {}, {{SegmentMode::Byte, allBytes}}},
         {"kanji", {{QR_MODE_KANJI, kKanji}}, {}, {{SegmentMode::Kanji, kKanji}}},
         {"mixed",
@@ -77,24 +79,38 @@ TEST(GridRoundTrip, ModesAndHeaders)
           {SegmentMode::Alphanumeric, "AB"},
           {SegmentMode::Byte, "xyz"},
           {SegmentMode::Kanji, kKanji}}},
-        {"ECI one byte", {{QR_MODE_ECI, "", 26}, {QR_MODE_8, "\xC3\xA9"}}, {},
+        {"ECI one byte",
+         {{QR_MODE_ECI, "", 26}, {QR_MODE_8, "\xC3\xA9"}},
+         {},
          {{SegmentMode::Eci, "", 26}, {SegmentMode::Byte, "\xC3\xA9"}}},
-        {"ECI one byte, largest", {{QR_MODE_ECI, "", 127}, {QR_MODE_8, "a"}}, {},
+        {"ECI one byte, largest",
+         {{QR_MODE_ECI, "", 127}, {QR_MODE_8, "a"}},
+         {},
          {{SegmentMode::Eci, "", 127}, {SegmentMode::Byte, "a"}}},
-        {"ECI two bytes", {{QR_MODE_ECI, "", 128}, {QR_MODE_8, "a"}}, {},
+        {"ECI two bytes",
+         {{QR_MODE_ECI, "", 128}, {QR_MODE_8, "a"}},
+         {},
          {{SegmentMode::Eci, "", 128}, {SegmentMode::Byte, "a"}}},
-        {"ECI two bytes, largest", {{QR_MODE_ECI, "", 16383}, {QR_MODE_8, "a"}}, {},
+        {"ECI two bytes, largest",
+         {{QR_MODE_ECI, "", 16383}, {QR_MODE_8, "a"}},
+         {},
          {{SegmentMode::Eci, "", 16383}, {SegmentMode::Byte, "a"}}},
         // Three-byte designators (16384 and up) are left to BitstreamTest:
         // libqrencode 4.1 writes them with 0000 1100 in place of 110 as the
         // leading bits.
-        {"two ECIs", {{QR_MODE_ECI, "", 20}, {QR_MODE_8, "a"}, {QR_MODE_ECI, "", 4}, {QR_MODE_8, "b"}}, {},
+        {"two ECIs",
+         {{QR_MODE_ECI, "", 20}, {QR_MODE_8, "a"}, {QR_MODE_ECI, "", 4}, {QR_MODE_8, "b"}},
+         {},
          {{SegmentMode::Eci, "", 20}, {SegmentMode::Byte, "a"}, {SegmentMode::Eci, "", 4}, {SegmentMode::Byte, "b"}}},
         // FNC1 in first position is left to BitstreamTest: libqrencode 4.1
         // refuses to encode any input that carries it.
-        {"FNC1 second, number", {{QR_MODE_AN, "AB1"}}, {QrFnc1::Second, 37},
+        {"FNC1 second, number",
+         {{QR_MODE_AN, "AB1"}},
+         {QrFnc1::Second, 37},
          {{SegmentMode::Fnc1Second, "", 37}, {SegmentMode::Alphanumeric, "AB1"}}},
-        {"FNC1 second, letter", {{QR_MODE_8, "ab"}}, {QrFnc1::Second, 'a' + 100},
+        {"FNC1 second, letter",
+         {{QR_MODE_8, "ab"}},
+         {QrFnc1::Second, 'a' + 100},
          {{SegmentMode::Fnc1Second, "", 'a' + 100}, {SegmentMode::Byte, "ab"}}},
     };
     for (const ModeCase& c : cases) {
@@ -117,9 +133,8 @@ TEST(GridRoundTrip, StructuredAppendHeaders)
         {{QR_MODE_8, "first "}}, {{QR_MODE_NUM, "2222"}}, {{QR_MODE_AN, "THIRD"}}};
     const auto codes = testsupport::encodeStructured(parts, 2, 'L', 0xA5);
     ASSERT_EQ(codes.size(), 3u);
-    const std::vector<Expected> want[3] = {{{SegmentMode::Byte, "first "}},
-                                           {{SegmentMode::Numeric, "2222"}},
-                                           {{SegmentMode::Alphanumeric, "THIRD"}}};
+    const std::vector<Expected> want[3] = {
+        {{SegmentMode::Byte, "first "}}, {{SegmentMode::Numeric, "2222"}}, {{SegmentMode::Alphanumeric, "THIRD"}}};
     for (size_t i = 0; i < codes.size(); ++i) {
         SCOPED_TRACE(i);
         const auto r = qr::decodeGrid(codes[i]);
@@ -199,9 +214,10 @@ TEST(GridRoundTrip, CountLengthsAtVersionBoundaries)
 {
     for (int version : {9, 10, 26, 27}) {
         SCOPED_TRACE(version);
-        const std::vector<QrSegment> input = {
-            {QR_MODE_NUM, std::string(40, '7')}, {QR_MODE_AN, "A1:"}, {QR_MODE_8, std::string(150, 'b')},
-            {QR_MODE_KANJI, kKanji}};
+        const std::vector<QrSegment> input = {{QR_MODE_NUM, std::string(40, '7')},
+                                              {QR_MODE_AN, "A1:"},
+                                              {QR_MODE_8, std::string(150, 'b')},
+                                              {QR_MODE_KANJI, kKanji}};
         const auto grid = testsupport::encodeSegments(input, version, 'L');
         ASSERT_TRUE(grid);
         ASSERT_EQ(grid->width(), qr::sizeOfVersion(version));
@@ -218,7 +234,8 @@ TEST(GridRoundTrip, EveryMask)
 {
     for (int version : {1, 2, 7, 14, 23, 40}) {
         for (char level : {'L', 'H'}) {
-            QRinput* input = testsupport::makeInput({{QR_MODE_8, "mask test " + std::to_string(version)}}, version, level);
+            QRinput* input =
+                testsupport::makeInput({{QR_MODE_8, "mask test " + std::to_string(version)}}, version, level);
             ASSERT_NE(input, nullptr);
             QRcode* code = QRcode_encodeInput(input);
             QRinput_free(input);

@@ -19,14 +19,16 @@ namespace {
 using testsupport::CodePlacement;
 using testsupport::GreyFrame;
 
-std::string textOf(const qr::DecodedCode& c) {
+std::string textOf(const qr::DecodedCode& c)
+{
     std::string s;
     for (const qr::Segment& seg : c.segments)
         s.append(seg.data.begin(), seg.data.end());
     return s;
 }
 
-std::vector<std::string> texts(const GreyFrame& f) {
+std::vector<std::string> texts(const GreyFrame& f)
+{
     std::vector<std::string> out;
     for (const qr::DecodedCode& c : qr::readQrCodes(f.data(), f.width, f.height, f.stride))
         out.push_back(textOf(c));
@@ -34,7 +36,8 @@ std::vector<std::string> texts(const GreyFrame& f) {
     return out;
 }
 
-qr::BitMatrix code(const std::string& text, char level, int version) {
+qr::BitMatrix code(const std::string& text, char level, int version)
+{
     auto m = testsupport::encodeText(text, level, version);
     EXPECT_TRUE(m.has_value()) << "libqrencode refused " << text;
     return m ? *m : qr::BitMatrix(21, 21);
@@ -42,7 +45,8 @@ qr::BitMatrix code(const std::string& text, char level, int version) {
 
 // One code in the middle of a 480 x 480 frame, then blurred (sigma in
 // modules) and noised a little, as a camera gives it.
-GreyFrame picture(const qr::BitMatrix& m, CodePlacement p, double blurModules, uint32_t seed = 3) {
+GreyFrame picture(const qr::BitMatrix& m, CodePlacement p, double blurModules, uint32_t seed = 3)
+{
     GreyFrame f(480, 480, 235);
     p.centerX = p.centerY = 240;
     testsupport::drawCode(f, m, p);
@@ -59,7 +63,8 @@ struct HardCase {
     std::vector<std::string> expected;  // sorted
 };
 
-TEST(QrReaderHardPictures, Read) {
+TEST(QrReaderHardPictures, Read)
+{
     const qr::BitMatrix v4 = code(kText, 'M', 4);
     const std::vector<HardCase> cases = {
         // The light ring of each finder merges with the dark around it at
@@ -158,7 +163,8 @@ TEST(QrReaderHardPictures, Read) {
 
 // Pictures that no reader could read right: the reader must give no text
 // rather than one made up from guessed modules.
-TEST(QrReaderHardPictures, BeyondReadingGivesNothing) {
+TEST(QrReaderHardPictures, BeyondReadingGivesNothing)
+{
     const qr::BitMatrix v4 = code(kText, 'L', 4);
     const std::vector<HardCase> cases = {
         {"blur of a whole module",

@@ -11,14 +11,16 @@ using qr::PerspectiveTransform;
 using qr::PointF;
 
 // Where the diagonals of the quad a-b-c-d (in perimeter order) cross.
-PointF diagonalsMeet(PointF a, PointF b, PointF c, PointF d) {
+PointF diagonalsMeet(PointF a, PointF b, PointF c, PointF d)
+{
     // a + s (c - a) = b + t (d - b)
     const PointF r = c - a, q = d - b, w = b - a;
     const double s = (w.x * q.y - w.y * q.x) / (r.x * q.y - r.y * q.x);
     return a + r * s;
 }
 
-TEST(PerspectiveTransform, SquareOntoQuadKeepsCornersAndCentre) {
+TEST(PerspectiveTransform, SquareOntoQuadKeepsCornersAndCentre)
+{
     const std::array<PointF, 4> square{PointF{0, 0}, PointF{25, 0}, PointF{0, 25}, PointF{25, 25}};
     const std::array<PointF, 4> quad{PointF{112, 40}, PointF{410, 95}, PointF{60, 330}, PointF{350, 400}};
     const auto t = PerspectiveTransform::fromQuads(square, quad);
@@ -35,9 +37,11 @@ TEST(PerspectiveTransform, SquareOntoQuadKeepsCornersAndCentre) {
     EXPECT_NEAR(centre.y, meet.y, 1e-6);
 }
 
-TEST(PerspectiveTransform, LeastSquaresRecoversTheMap) {
-    const auto truth = PerspectiveTransform::fromQuads({PointF{0, 0}, PointF{1, 0}, PointF{0, 1}, PointF{1, 1}},
-                                                       {PointF{300, 200}, PointF{900, 260}, PointF{250, 700}, PointF{820, 640}});
+TEST(PerspectiveTransform, LeastSquaresRecoversTheMap)
+{
+    const auto truth =
+        PerspectiveTransform::fromQuads({PointF{0, 0}, PointF{1, 0}, PointF{0, 1}, PointF{1, 1}},
+                                        {PointF{300, 200}, PointF{900, 260}, PointF{250, 700}, PointF{820, 640}});
     ASSERT_TRUE(truth);
     // Twelve corners of three finder patterns of a 57-module code.
     std::vector<PointF> from, to;
@@ -55,7 +59,8 @@ TEST(PerspectiveTransform, LeastSquaresRecoversTheMap) {
     EXPECT_NEAR(got.y, want.y, 1e-4);
 }
 
-TEST(PerspectiveTransform, DegeneratePointsGiveNothing) {
+TEST(PerspectiveTransform, DegeneratePointsGiveNothing)
+{
     const std::array<PointF, 4> square{PointF{0, 0}, PointF{1, 0}, PointF{0, 1}, PointF{1, 1}};
     EXPECT_FALSE(PerspectiveTransform::fromQuads(square, {PointF{0, 0}, PointF{5, 5}, PointF{10, 10}, PointF{3, 7}}));
     EXPECT_FALSE(PerspectiveTransform::fromQuads(square, {PointF{2, 2}, PointF{2, 2}, PointF{2, 2}, PointF{2, 2}}));

@@ -18,10 +18,14 @@ using testsupport::CodePlacement;
 using testsupport::GreyFrame;
 using testsupport::QrSegment;
 
-qr::DecodedCodeList read(const GreyFrame& f) { return qr::readQrCodes(f.data(), f.width, f.height, f.stride); }
+qr::DecodedCodeList read(const GreyFrame& f)
+{
+    return qr::readQrCodes(f.data(), f.width, f.height, f.stride);
+}
 
 // The bytes of the segments that carry data, in order.
-std::string textOf(const qr::DecodedCode& c) {
+std::string textOf(const qr::DecodedCode& c)
+{
     std::string s;
     for (const qr::Segment& seg : c.segments)
         s.append(seg.data.begin(), seg.data.end());
@@ -34,7 +38,8 @@ struct Scene {
 };
 
 // One code in the middle of a frame with room for any rotation.
-Scene sceneOf(const qr::BitMatrix& modules, CodePlacement p = {}) {
+Scene sceneOf(const qr::BitMatrix& modules, CodePlacement p = {})
+{
     const int side = int(std::ceil((modules.width() + 2 * p.quietZone) * p.moduleSize * 1.5)) + 16;
     Scene s{GreyFrame(side, side, 235), {}};
     p.centerX = side / 2.0;
@@ -43,7 +48,8 @@ Scene sceneOf(const qr::BitMatrix& modules, CodePlacement p = {}) {
     return s;
 }
 
-qr::BitMatrix grid(std::optional<qr::BitMatrix> m) {
+qr::BitMatrix grid(std::optional<qr::BitMatrix> m)
+{
     EXPECT_TRUE(m.has_value()) << "libqrencode refused the input";
     return m ? *m : qr::BitMatrix();
 }
@@ -58,21 +64,28 @@ struct SegmentCase {
     std::vector<std::tuple<qr::SegmentMode, std::string, uint32_t>> expected;
 };
 
-TEST(QrReaderContent, SegmentsComeBackAsEncoded) {
+TEST(QrReaderContent, SegmentsComeBackAsEncoded)
+{
     using M = qr::SegmentMode;
     const std::vector<SegmentCase> cases = {
         {"numeric", {{QR_MODE_NUM, "0123456789012", 0}}, {}, {{M::Numeric, "0123456789012", 0}}},
         {"alphanumeric", {{QR_MODE_AN, "HELLO WORLD $%*+-./:", 0}}, {}, {{M::Alphanumeric, "HELLO WORLD $%*+-./:", 0}}},
-        {"byte with zero and high bytes", {{QR_MODE_8, std::string("a\0b\xff\n", 5), 0}}, {},
+        {"byte with zero and high bytes",
+         {{QR_MODE_8, std::string("a\0b\xff\n", 5), 0}},
+         {},
          {{M::Byte, std::string("a\0b\xff\n", 5), 0}}},
         {"kanji", {{QR_MODE_KANJI, "\x88\x9f\x88\xa0\x93\x5f", 0}}, {}, {{M::Kanji, "\x88\x9f\x88\xa0\x93\x5f", 0}}},
         {"mixed modes",
          {{QR_MODE_NUM, "31415", 0}, {QR_MODE_8, "pi", 0}, {QR_MODE_AN, "ABC", 0}},
          {},
          {{M::Numeric, "31415", 0}, {M::Byte, "pi", 0}, {M::Alphanumeric, "ABC", 0}}},
-        {"ECI", {{QR_MODE_ECI, "", 26}, {QR_MODE_8, "\xc3\xa9t\xc3\xa9", 0}}, {},
+        {"ECI",
+         {{QR_MODE_ECI, "", 26}, {QR_MODE_8, "\xc3\xa9t\xc3\xa9", 0}},
+         {},
          {{M::Eci, "", 26}, {M::Byte, "\xc3\xa9t\xc3\xa9", 0}}},
-        {"FNC1 second", {{QR_MODE_8, "AB-12", 0}}, {testsupport::QrFnc1::Second, 37},
+        {"FNC1 second",
+         {{QR_MODE_8, "AB-12", 0}},
+         {testsupport::QrFnc1::Second, 37},
          {{M::Fnc1Second, "", 37}, {M::Byte, "AB-12", 0}}},
     };
     for (const SegmentCase& c : cases) {
@@ -84,7 +97,8 @@ TEST(QrReaderContent, SegmentsComeBackAsEncoded) {
         ASSERT_EQ(segs.size(), c.expected.size());
         for (size_t i = 0; i < segs.size(); ++i) {
             EXPECT_EQ(segs[i].mode, std::get<0>(c.expected[i])) << "segment " << i;
-            EXPECT_EQ(std::string(segs[i].data.begin(), segs[i].data.end()), std::get<1>(c.expected[i])) << "segment " << i;
+            EXPECT_EQ(std::string(segs[i].data.begin(), segs[i].data.end()), std::get<1>(c.expected[i]))
+                << "segment " << i;
             EXPECT_EQ(segs[i].value, std::get<2>(c.expected[i])) << "segment " << i;
         }
         EXPECT_EQ(codes[0].count, 0);
@@ -93,7 +107,8 @@ TEST(QrReaderContent, SegmentsComeBackAsEncoded) {
 
 // A bit stream written by hand (libqrencode 4.1 refuses FNC1 in first
 // position): the mode indicator, then a numeric segment of version 1..9.
-std::vector<uint8_t> fnc1FirstNumeric(const std::string& digits) {
+std::vector<uint8_t> fnc1FirstNumeric(const std::string& digits)
+{
     std::vector<bool> bits;
     auto put = [&](uint32_t v, int n) {
         for (int i = n - 1; i >= 0; --i)
@@ -114,7 +129,8 @@ std::vector<uint8_t> fnc1FirstNumeric(const std::string& digits) {
     return bytes;
 }
 
-TEST(QrReaderContent, Fnc1InFirstPosition) {
+TEST(QrReaderContent, Fnc1InFirstPosition)
+{
     const std::string digits = "01049123451234591597033130128";
     const auto data = fnc1FirstNumeric(digits);
     const Scene s = sceneOf(qr::buildGrid(3, qr::EcLevel::M, 5, data));
@@ -128,7 +144,8 @@ TEST(QrReaderContent, Fnc1InFirstPosition) {
     EXPECT_EQ(codes[0].mask, 5);
 }
 
-TEST(QrReaderContent, VersionsAndLevels) {
+TEST(QrReaderContent, VersionsAndLevels)
+{
     for (int version : {1, 7, 40})
         for (char level : {'L', 'M', 'Q', 'H'}) {
             SCOPED_TRACE(std::string("version ") + std::to_string(version) + " level " + level);
@@ -146,7 +163,8 @@ TEST(QrReaderContent, VersionsAndLevels) {
         }
 }
 
-TEST(QrReaderContent, AllEightMasks) {
+TEST(QrReaderContent, AllEightMasks)
+{
     for (int mask = 0; mask < 8; ++mask) {
         SCOPED_TRACE(mask);
         const Scene s = sceneOf(grid(testsupport::encodeSegments({{QR_MODE_8, "mask test", 0}}, 2, 'Q', {}, mask)));
@@ -161,7 +179,8 @@ TEST(QrReaderContent, AllEightMasks) {
 
 // Codes placed in the cells of a 2 x 2 grid (cell 0 top left, 1 top right,
 // 2 bottom left, 3 bottom right).
-GreyFrame gridFrame(const std::vector<qr::BitMatrix>& codes, const std::vector<int>& cells) {
+GreyFrame gridFrame(const std::vector<qr::BitMatrix>& codes, const std::vector<int>& cells)
+{
     GreyFrame f(640, 480, 235);
     for (size_t i = 0; i < codes.size(); ++i) {
         CodePlacement p;
@@ -174,7 +193,8 @@ GreyFrame gridFrame(const std::vector<qr::BitMatrix>& codes, const std::vector<i
     return f;
 }
 
-TEST(QrReaderSeveral, StructuredAppendSeriesInOneFrame) {
+TEST(QrReaderSeveral, StructuredAppendSeriesInOneFrame)
+{
     for (int n : {2, 3, 4}) {
         SCOPED_TRACE(n);
         std::vector<std::vector<QrSegment>> parts;
@@ -204,7 +224,8 @@ TEST(QrReaderSeveral, StructuredAppendSeriesInOneFrame) {
     }
 }
 
-TEST(QrReaderSeveral, ListedTopToBottomThenLeftToRight) {
+TEST(QrReaderSeveral, ListedTopToBottomThenLeftToRight)
+{
     const auto a = grid(testsupport::encodeText("first code", 'M'));
     const auto b = grid(testsupport::encodeText("second code", 'M'));
     // b upper right, a lower left: b comes first.
@@ -238,11 +259,13 @@ struct CornerCase {
     bool mirrored;
 };
 
-TEST(QrReaderCorners, OuterCornersNamedAsTheCodeStandsUpright) {
+TEST(QrReaderCorners, OuterCornersNamedAsTheCodeStandsUpright)
+{
     const std::vector<CornerCase> cases = {
-        {"upright", 0, 0, 0, false},     {"quarter turn", 90, 0, 0, false}, {"upside down", 180, 0, 0, false},
-        {"three quarters", 270, 0, 0, false}, {"oblique", 33, 0, 0, false},   {"tilted", 20, 32, 25, false},
-        {"mirrored", 0, 0, 0, true},     {"mirrored and turned", 120, 0, 0, true},
+        {"upright", 0, 0, 0, false},       {"quarter turn", 90, 0, 0, false},
+        {"upside down", 180, 0, 0, false}, {"three quarters", 270, 0, 0, false},
+        {"oblique", 33, 0, 0, false},      {"tilted", 20, 32, 25, false},
+        {"mirrored", 0, 0, 0, true},       {"mirrored and turned", 120, 0, 0, true},
     };
     const auto modules = grid(testsupport::encodeText("corners of the code", 'M', 2));
     for (const CornerCase& c : cases) {
@@ -276,7 +299,8 @@ struct LookCase {
     bool dim;  // low contrast, unevenly lit
 };
 
-TEST(QrReaderPictures, DegradedFramesStillRead) {
+TEST(QrReaderPictures, DegradedFramesStillRead)
+{
     const std::vector<LookCase> cases = {
         {"modules of 2 pixels", 2, 3, 0, 0.4, 2, false},
         {"turned 45 degrees, small", 2.5, 45, 0, 0.5, 0, false},
@@ -310,7 +334,8 @@ TEST(QrReaderPictures, DegradedFramesStillRead) {
 
 // ---- Frames without a code, bad arguments ----
 
-TEST(QrReaderRobustness, FramesWithoutCodesGiveNothing) {
+TEST(QrReaderRobustness, FramesWithoutCodesGiveNothing)
+{
     EXPECT_TRUE(read(GreyFrame(640, 480, 200)).empty());
     GreyFrame noise(320, 240, 128);
     testsupport::addNoise(noise, 70, 5);
@@ -335,7 +360,8 @@ TEST(QrReaderRobustness, FramesWithoutCodesGiveNothing) {
     EXPECT_TRUE(read(part).empty());
 }
 
-TEST(QrReaderRobustness, BadArgumentsGiveNothingAndPaddedRowsWork) {
+TEST(QrReaderRobustness, BadArgumentsGiveNothingAndPaddedRowsWork)
+{
     const Scene s = sceneOf(grid(testsupport::encodeText("padded rows", 'M')));
     EXPECT_TRUE(qr::readQrCodes(nullptr, 100, 100, 100).empty());
     EXPECT_TRUE(qr::readQrCodes(s.frame.data(), 0, s.frame.height, s.frame.stride).empty());

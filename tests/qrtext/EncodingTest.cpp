@@ -38,14 +38,16 @@ struct TextCase {
     std::string text;  // kNone: the frame yields no result
 };
 
-void expectTexts(const std::vector<TextCase>& cases) {
+void expectTexts(const std::vector<TextCase>& cases)
+{
     for (const auto& c : cases)
         EXPECT_EQ(textOf(c.segments), c.text) << c.name;
 }
 
 }  // namespace
 
-TEST(QrTextCandidates, ByteSegmentsWithoutDesignator) {
+TEST(QrTextCandidates, ByteSegmentsWithoutDesignator)
+{
     expectTexts({
         {"ASCII bytes as they are", {bytes("Hi {x}\r\n")}, "Hi {x}\r\n"},
         {"empty byte segment", {numeric("1"), bytes(""), numeric("2")}, "12"},
@@ -56,32 +58,40 @@ TEST(QrTextCandidates, ByteSegmentsWithoutDesignator) {
         {"byte 0x80..0x9F: GB18030 behind UTF-8", {bytes("\xC4\x80")}, "\xC4\x80"},
         {"SJIS first takes 0x80..0x9F", {bytes("\x82\x9F"), bytes("\xB1\xB2")}, kSjis829F + kSjisB1B2},
         {"GB18030 first after it succeeded", {bytes("\xB0\xFE"), bytes("\xB1\xB2")}, kGbB0FE + kGbB1B2},
-        {"well-formed UTF-8 before GB18030 after it succeeded", {bytes("\xB0\xFE"), bytes("\xC2\xA9")},
+        {"well-formed UTF-8 before GB18030 after it succeeded",
+         {bytes("\xB0\xFE"), bytes("\xC2\xA9")},
          kGbB0FE + "\xC2\xA9"},
         {"GB18030 to the end before any attempt",
-         {bytes("\xB0\xFE"), bytes("\x82\x9F"), bytes("\xC2\xA0")}, kGbB0FE + kSjis829F + "\xC2\xA0"},
-        {"byte-order mark with UTF-8 behind it", {bytes("\xEF\xBB\xBF\xC3\xA9"), bytes("\xC3\xA9")},
+         {bytes("\xB0\xFE"), bytes("\x82\x9F"), bytes("\xC2\xA0")},
+         kGbB0FE + kSjis829F + "\xC2\xA0"},
+        {"byte-order mark with UTF-8 behind it",
+         {bytes("\xEF\xBB\xBF\xC3\xA9"), bytes("\xC3\xA9")},
          "\xC3\xA9\xC3\xA9"},
         {"byte-order mark alone", {bytes("\xEF\xBB\xBF")}, ""},
-        {"byte-order mark with invalid UTF-8: whole segment through the list", {bytes("\xEF\xBB\xBF\xA1")},
+        {"byte-order mark with invalid UTF-8: whole segment through the list",
+         {bytes("\xEF\xBB\xBF\xA1")},
          "\xE9\x94\x98\xE4\xBF\x8A"},
         {"no converter takes it: no result", {bytes("ok"), bytes("\xE9")}, kNone},
     });
 }
 
-TEST(QrTextCandidates, KanjiAnywhereInTheGroupPutsSjisFirst) {
+TEST(QrTextCandidates, KanjiAnywhereInTheGroupPutsSjisFirst)
+{
     expectTexts({
         {"kanji segment alone", {kanji("\x88\x9F")}, kSjis889F},
         {"ASCII not detected", {bytes("\x5C\x7E"), kanji("\x88\x9F")}, "\xC2\xA5\xE2\x80\xBE" + kSjis889F},
         {"after ASCII, still SJIS", {bytes("A"), bytes("\xC3\xA9"), kanji("\x88\x9F")}, "A" + kSjisC3A9 + kSjis889F},
-        {"byte-order mark kept", {bytes("\xEF\xBB\xBF\xC3\xA9"), kanji("\x88\x9F")},
+        {"byte-order mark kept",
+         {bytes("\xEF\xBB\xBF\xC3\xA9"), kanji("\x88\x9F")},
          "\xEF\xBB\xBF\xC3\xA9" + kSjis889F},
-        {"SJIS back to the front after GB18030", {bytes("\xB0\xFE"), bytes("\xC3\xA9"), kanji("\x88\x9F")},
+        {"SJIS back to the front after GB18030",
+         {bytes("\xB0\xFE"), bytes("\xC3\xA9"), kanji("\x88\x9F")},
          kGbB0FE + kSjisC3A9 + kSjis889F},
     });
 }
 
-TEST(QrTextDesignators, EciSelectsTheEncoding) {
+TEST(QrTextDesignators, EciSelectsTheEncoding)
+{
     expectTexts({
         {"ECI 0 is CP437", {eci(0), bytes("\x82")}, "\xC3\xA9"},
         {"ECI 2 is CP437", {eci(2), bytes("\x82")}, "\xC3\xA9"},
@@ -96,16 +106,21 @@ TEST(QrTextDesignators, EciSelectsTheEncoding) {
         {"ECI 29 passed over: designator before it stands", {eci(3), eci(29), bytes("\xE9")}, "\xC3\xA9"},
         {"ECI 29 passed over: candidate list", {eci(29), bytes("\xB1\xB2")}, kSjisB1B2},
         {"ECI 14 passed over", {eci(14), bytes("\xB1\xB2")}, kSjisB1B2},
-        {"a later designator replaces the first", {eci(3), bytes("\xE9"), eci(26), bytes("\xC3\xA9")},
+        {"a later designator replaces the first",
+         {eci(3), bytes("\xE9"), eci(26), bytes("\xC3\xA9")},
          "\xC3\xA9\xC3\xA9"},
         {"numeric text is not converted", {eci(26), numeric("42")}, "42"},
-        {"byte-order mark not removed under a designator", {eci(26), bytes("\xEF\xBB\xBF" "A")},
-         "\xEF\xBB\xBF" "A"},
+        {"byte-order mark not removed under a designator",
+         {eci(26), bytes("\xEF\xBB\xBF"
+                         "A")},
+         "\xEF\xBB\xBF"
+         "A"},
         {"ASCII under a designator leaves the list", {eci(3), bytes("A")}, "A"},
     });
 }
 
-TEST(QrTextDesignators, Eci1LapsesAtTheEndOfItsCodeEci3Stays) {
+TEST(QrTextDesignators, Eci1LapsesAtTheEndOfItsCodeEci3Stays)
+{
     auto twoCodes = [](uint32_t designator) {
         return convert({member(0, 2, 9, {eci(designator), bytes("\xE9")}), member(1, 2, 9, {bytes("\xB1\xB2")})});
     };
@@ -121,11 +136,11 @@ TEST(QrTextDesignators, Eci1LapsesAtTheEndOfItsCodeEci3Stays) {
     EXPECT_TRUE(convert({member(0, 2, 9, {eci(0), bytes("\x82")}), member(1, 2, 9, {bytes("\x82")})})->empty());
 }
 
-TEST(QrTextDesignators, NothingCarriesIntoTheNextGroup) {
+TEST(QrTextDesignators, NothingCarriesIntoTheNextGroup)
+{
     // First group: ECI 3 in force and GB18030 moved to the front. The next
     // code starts again from SJIS, GB18030, UTF-8 with no designator.
-    auto results = convert({single({eci(3), bytes("\xE9")}), single({bytes("\xB0\xFE")}),
-                            single({bytes("\xB1\xB2")})});
+    auto results = convert({single({eci(3), bytes("\xE9")}), single({bytes("\xB0\xFE")}), single({bytes("\xB1\xB2")})});
     ASSERT_EQ(results->size(), 3u);
     EXPECT_EQ((*results)[0].text(), "\xC3\xA9"sv);
     EXPECT_EQ((*results)[1].text(), kGbB0FE);
@@ -138,7 +153,8 @@ protected:
     std::vector<std::string> refused;
     std::vector<std::string> opened;
 
-    std::shared_ptr<const qr::SymbolSet> run(const qr::DecodedCodeList& codes) {
+    std::shared_ptr<const qr::SymbolSet> run(const qr::DecodedCodeList& codes)
+    {
         qr::Scanner scanner;
         qr::qr_code_data_list_extract_text(codes, scanner, {640, 480}, [this](const char* name) {
             opened.push_back(name);
@@ -149,23 +165,25 @@ protected:
         });
         return scanner.takeResults();
     }
-    std::string text(std::vector<qr::Segment> segments) {
+    std::string text(std::vector<qr::Segment> segments)
+    {
         auto results = run({single(std::move(segments))});
         return results->empty() ? kNone : std::string((*results)[0].text());
     }
 };
 
-TEST_F(QrTextConverters, StandardConvertersOpenOncePerCall) {
+TEST_F(QrTextConverters, StandardConvertersOpenOncePerCall)
+{
     run({single({bytes("\xC3\xA9")}), single({bytes("\xB0\xFE")})});
     EXPECT_EQ(opened, (std::vector<std::string>{"GB18030", "SJIS", "UTF-8"}));
 }
 
-TEST_F(QrTextConverters, EciDesignatorNames) {
+TEST_F(QrTextConverters, EciDesignatorNames)
+{
     const std::pair<uint32_t, const char*> table[] = {
-        {0, "CP437"},        {1, "ISO8859-1"},   {2, "CP437"},       {3, "ISO8859-1"},  {4, "ISO8859-2"},
-        {13, "ISO8859-11"},  {14, nullptr},      {15, "ISO8859-13"}, {18, "ISO8859-16"}, {19, nullptr},
-        {20, "SJIS"},        {21, nullptr},      {25, nullptr},      {26, "UTF-8"},     {27, nullptr},
-        {29, nullptr},       {170, nullptr},     {999999, nullptr},
+        {0, "CP437"},  {1, "ISO8859-1"},   {2, "CP437"},       {3, "ISO8859-1"}, {4, "ISO8859-2"}, {13, "ISO8859-11"},
+        {14, nullptr}, {15, "ISO8859-13"}, {18, "ISO8859-16"}, {19, nullptr},    {20, "SJIS"},     {21, nullptr},
+        {25, nullptr}, {26, "UTF-8"},      {27, nullptr},      {29, nullptr},    {170, nullptr},   {999999, nullptr},
     };
     for (const auto& [designator, name] : table) {
         opened.clear();
@@ -177,7 +195,8 @@ TEST_F(QrTextConverters, EciDesignatorNames) {
     }
 }
 
-TEST_F(QrTextConverters, AbsentStandardConvertersArePassedOver) {
+TEST_F(QrTextConverters, AbsentStandardConvertersArePassedOver)
+{
     refused = {"SJIS"};
     EXPECT_EQ(text({bytes("\xB1\xB2")}), kGbB1B2);
     refused = {"GB18030"};
@@ -190,17 +209,21 @@ TEST_F(QrTextConverters, AbsentStandardConvertersArePassedOver) {
     EXPECT_EQ(text({bytes("AB")}), "AB");
 }
 
-TEST_F(QrTextConverters, NoStandardConverterAtAll) {
+TEST_F(QrTextConverters, NoStandardConverterAtAll)
+{
     refused = {"GB18030", "SJIS", "UTF-8"};
     // No attempt is made: the segment adds nothing, the group goes on.
     EXPECT_EQ(text({numeric("12"), bytes("\xC3\xA9"), kanji("\x88\x9F"), numeric("3")}), "123");
     // A byte-order mark is an attempt, and it failed.
-    EXPECT_EQ(text({numeric("12"), bytes("\xEF\xBB\xBF" "A")}), kNone);
+    EXPECT_EQ(text({numeric("12"), bytes("\xEF\xBB\xBF"
+                                         "A")}),
+              kNone);
     // Designators do not need the standard converters.
     EXPECT_EQ(text({eci(3), bytes("\xE9")}), "\xC3\xA9");
 }
 
-TEST_F(QrTextConverters, AbsentDesignatorConverter) {
+TEST_F(QrTextConverters, AbsentDesignatorConverter)
+{
     refused = {"CP437"};
     EXPECT_EQ(text({eci(0), numeric("7")}), "7");
     EXPECT_EQ(text({eci(0), bytes("A")}), kNone);
@@ -210,7 +233,8 @@ TEST_F(QrTextConverters, AbsentDesignatorConverter) {
     EXPECT_EQ(text({eci(0), eci(3), bytes("\xE9")}), "\xC3\xA9");
 }
 
-TEST(QrTextHelpers, MoveToFront) {
+TEST(QrTextHelpers, MoveToFront)
+{
     qr::TextConverter a, b, c, other;
     qr::EncodingList list{&a, &b, &c};
     qr::enc_list_mtf(list, &c);

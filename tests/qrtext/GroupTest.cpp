@@ -14,7 +14,8 @@ using qr::SymbolKind;
 namespace {
 
 // Kinds and texts of a result's components, e.g. "QR-Code:A Partial: QR-Code:B".
-std::string describeComponents(const qr::Symbol& sym) {
+std::string describeComponents(const qr::Symbol& sym)
+{
     std::string out;
     if (!sym.components())
         return "<none>";
@@ -29,7 +30,8 @@ std::string describeComponents(const qr::Symbol& sym) {
 }
 
 // Each component's text lies inside the owner's buffer and owns nothing.
-void expectComponentsShareTheText(const qr::Symbol& sym) {
+void expectComponentsShareTheText(const qr::Symbol& sym)
+{
     ASSERT_NE(sym.components(), nullptr);
     const char* begin = sym.text().data();
     for (const auto& part : *sym.components()) {
@@ -41,7 +43,8 @@ void expectComponentsShareTheText(const qr::Symbol& sym) {
 
 }  // namespace
 
-TEST(QrTextGroups, SeriesFoundOutOfOrderIsJoinedInIndexOrder) {
+TEST(QrTextGroups, SeriesFoundOutOfOrderIsJoinedInIndexOrder)
+{
     qr::DecodedCode second = member(1, 2, 0x33, {bytes("world")}, square(50, 20));
     qr::DecodedCode first = member(0, 2, 0x33, {bytes("hello ")}, square(10, 20));
     auto results = convert({second, first}, {100, 100});
@@ -69,7 +72,8 @@ struct BoxCase {
     std::vector<Point> box;
 };
 
-TEST(QrTextGroups, BoxOfASeries) {
+TEST(QrTextGroups, BoxOfASeries)
+{
     const BoxCase cases[] = {
         // A point at the edge reached so far moves that edge once more.
         {"overlapping codes", square(10, 10, 20), square(9, 9, 22), {100, 100}, {{8, 8}, {8, 32}, {32, 32}, {32, 8}}},
@@ -80,12 +84,13 @@ TEST(QrTextGroups, BoxOfASeries) {
         {"extreme coordinates",
          {Point{INT32_MIN, INT32_MIN}, Point{INT32_MAX, INT32_MIN}, Point{INT32_MIN, INT32_MAX},
           Point{INT32_MAX, INT32_MAX}},
-         square(0, 0), {100, 100},
+         square(0, 0),
+         {100, 100},
          {{INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}}},
     };
     for (const auto& c : cases) {
-        auto results = convert({member(0, 2, 1, {bytes("a")}, c.first), member(1, 2, 1, {bytes("b")}, c.second)},
-                               c.image);
+        auto results =
+            convert({member(0, 2, 1, {bytes("a")}, c.first), member(1, 2, 1, {bytes("b")}, c.second)}, c.image);
         ASSERT_EQ(results->size(), 1u) << c.name;
         EXPECT_EQ((*results)[0].points(), c.box) << c.name;
         EXPECT_EQ((*results)[0].text(), "ab"sv) << c.name;
@@ -95,41 +100,69 @@ TEST(QrTextGroups, BoxOfASeries) {
 struct GroupCase {
     const char* name;
     qr::DecodedCodeList codes;
-    std::vector<std::string_view> texts;       // one per result, in order
-    std::vector<SymbolKind> kinds;             // one per result
-    std::vector<std::string> components;       // describeComponents per result
+    std::vector<std::string_view> texts;  // one per result, in order
+    std::vector<SymbolKind> kinds;        // one per result
+    std::vector<std::string> components;  // describeComponents per result
 };
 
-TEST(QrTextGroups, MissingCodesAndSeparateSeries) {
+TEST(QrTextGroups, MissingCodesAndSeparateSeries)
+{
     const GroupCase cases[] = {
-        {"only the second of two", {member(1, 2, 7, {bytes("B")})}, {"\0B"sv}, {SymbolKind::Partial},
+        {"only the second of two",
+         {member(1, 2, 7, {bytes("B")})},
+         {"\0B"sv},
+         {SymbolKind::Partial},
          {"Partial: QR-Code:B"}},
-        {"only the first of two", {member(0, 2, 7, {bytes("A")})}, {"A"sv}, {SymbolKind::Partial},
+        {"only the first of two",
+         {member(0, 2, 7, {bytes("A")})},
+         {"A"sv},
+         {SymbolKind::Partial},
          {"QR-Code:A Partial:"}},
-        {"middle one missing", {member(2, 3, 7, {bytes("C")}), member(0, 3, 7, {bytes("A")})}, {"A\0C"sv},
-         {SymbolKind::Partial}, {"QR-Code:A Partial: QR-Code:C"}},
-        {"one placeholder per run", {member(0, 5, 7, {bytes("A")}), member(3, 5, 7, {bytes("D")})}, {"A\0D"sv},
-         {SymbolKind::Partial}, {"QR-Code:A Partial: QR-Code:D Partial:"}},
-        {"different parity: two groups", {member(0, 2, 1, {bytes("A")}), member(1, 2, 2, {bytes("B")})},
-         {"A"sv, "\0B"sv}, {SymbolKind::Partial, SymbolKind::Partial}, {"QR-Code:A Partial:", "Partial: QR-Code:B"}},
-        {"different count: two groups", {member(0, 2, 1, {bytes("A")}), member(1, 3, 1, {bytes("B")})},
-         {"A"sv, "\0B"sv}, {SymbolKind::Partial, SymbolKind::Partial},
+        {"middle one missing",
+         {member(2, 3, 7, {bytes("C")}), member(0, 3, 7, {bytes("A")})},
+         {"A\0C"sv},
+         {SymbolKind::Partial},
+         {"QR-Code:A Partial: QR-Code:C"}},
+        {"one placeholder per run",
+         {member(0, 5, 7, {bytes("A")}), member(3, 5, 7, {bytes("D")})},
+         {"A\0D"sv},
+         {SymbolKind::Partial},
+         {"QR-Code:A Partial: QR-Code:D Partial:"}},
+        {"different parity: two groups",
+         {member(0, 2, 1, {bytes("A")}), member(1, 2, 2, {bytes("B")})},
+         {"A"sv, "\0B"sv},
+         {SymbolKind::Partial, SymbolKind::Partial},
+         {"QR-Code:A Partial:", "Partial: QR-Code:B"}},
+        {"different count: two groups",
+         {member(0, 2, 1, {bytes("A")}), member(1, 3, 1, {bytes("B")})},
+         {"A"sv, "\0B"sv},
+         {SymbolKind::Partial, SymbolKind::Partial},
          {"QR-Code:A Partial:", "Partial: QR-Code:B Partial:"}},
         {"the same code twice: the second leads a later group",
          {member(0, 2, 4, {bytes("A")}), member(0, 2, 4, {bytes("A")}), member(1, 2, 4, {bytes("B")})},
-         {"AB"sv, "A"sv}, {SymbolKind::QrCode, SymbolKind::Partial}, {"QR-Code:A QR-Code:B", "QR-Code:A Partial:"}},
-        {"a code without text segments", {member(0, 2, 4, {}), member(1, 2, 4, {bytes("B")})}, {"B"sv},
-         {SymbolKind::QrCode}, {"QR-Code: QR-Code:B"}},
+         {"AB"sv, "A"sv},
+         {SymbolKind::QrCode, SymbolKind::Partial},
+         {"QR-Code:A QR-Code:B", "QR-Code:A Partial:"}},
+        {"a code without text segments",
+         {member(0, 2, 4, {}), member(1, 2, 4, {bytes("B")})},
+         {"B"sv},
+         {SymbolKind::QrCode},
+         {"QR-Code: QR-Code:B"}},
         {"singles and a series keep the order of their leading codes",
          {single({bytes("s1")}), member(1, 2, 4, {bytes("b")}), single({bytes("s2")}), member(0, 2, 4, {bytes("a")})},
-         {"s1"sv, "ab"sv, "s2"sv}, {SymbolKind::QrCode, SymbolKind::QrCode, SymbolKind::QrCode},
+         {"s1"sv, "ab"sv, "s2"sv},
+         {SymbolKind::QrCode, SymbolKind::QrCode, SymbolKind::QrCode},
          {"<none>", "QR-Code:a QR-Code:b", "<none>"}},
         {"index beyond the count takes no slot and leads no group", {member(2, 2, 4, {bytes("Z")})}, {}, {}, {}},
         {"index beyond the count beside a full series",
-         {member(5, 2, 4, {bytes("Z")}), member(0, 2, 4, {bytes("A")}), member(1, 2, 4, {bytes("B")})}, {"AB"sv},
-         {SymbolKind::QrCode}, {"QR-Code:A QR-Code:B"}},
+         {member(5, 2, 4, {bytes("Z")}), member(0, 2, 4, {bytes("A")}), member(1, 2, 4, {bytes("B")})},
+         {"AB"sv},
+         {SymbolKind::QrCode},
+         {"QR-Code:A QR-Code:B"}},
         {"index beyond the count after the lead",
-         {member(0, 2, 4, {bytes("A")}), member(9, 2, 4, {bytes("Z")})}, {"A"sv}, {SymbolKind::Partial},
+         {member(0, 2, 4, {bytes("A")}), member(9, 2, 4, {bytes("Z")})},
+         {"A"sv},
+         {SymbolKind::Partial},
          {"QR-Code:A Partial:"}},
     };
     for (const auto& c : cases) {
@@ -147,7 +180,8 @@ TEST(QrTextGroups, MissingCodesAndSeparateSeries) {
     }
 }
 
-TEST(QrTextGroups, PlaceholdersStandAtTheirBreakByteOrTheTerminator) {
+TEST(QrTextGroups, PlaceholdersStandAtTheirBreakByteOrTheTerminator)
+{
     auto results = convert({member(1, 3, 0, {bytes("B")})});
     ASSERT_EQ(results->size(), 1u);
     const qr::Symbol& sym = (*results)[0];
@@ -166,7 +200,8 @@ TEST(QrTextGroups, PlaceholdersStandAtTheirBreakByteOrTheTerminator) {
     }
 }
 
-TEST(QrTextGroups, ExactEstimateLeavesNoRoomForTheBreakByte) {
+TEST(QrTextGroups, ExactEstimateLeavesNoRoomForTheBreakByte)
+{
     // Numeric and alphanumeric text takes exactly its estimate: the break byte
     // in front of the second code uses one byte of it, and the last segment
     // no longer fits.
@@ -175,14 +210,16 @@ TEST(QrTextGroups, ExactEstimateLeavesNoRoomForTheBreakByte) {
     // Byte text has room to spare.
     auto results = convert({member(1, 2, 3, {bytes("123")})});
     ASSERT_EQ(results->size(), 1u);
-    EXPECT_EQ((*results)[0].text(), "\0" "123"sv);
+    EXPECT_EQ((*results)[0].text(), "\0"
+                                    "123"sv);
     // Nothing follows the missing code: no break byte is needed.
     results = convert({member(0, 2, 3, {numeric("123")})});
     ASSERT_EQ(results->size(), 1u);
     EXPECT_EQ((*results)[0].text(), "123"sv);
 }
 
-TEST(QrTextGroups, FailingGroupLeavesTheOthers) {
+TEST(QrTextGroups, FailingGroupLeavesTheOthers)
+{
     auto results = convert({
         single({bytes("first")}),
         member(0, 2, 8, {bytes("A")}),
@@ -195,21 +232,25 @@ TEST(QrTextGroups, FailingGroupLeavesTheOthers) {
     EXPECT_EQ((*results)[1].text(), "last"sv);
 }
 
-TEST(QrTextGroups, ApplicationIndicatorOnlyInTheWholeText) {
+TEST(QrTextGroups, ApplicationIndicatorOnlyInTheWholeText)
+{
     auto results = convert({member(0, 2, 1, {fnc1Second(37), numeric("12")}), member(1, 2, 1, {alnum("A%B")})});
     ASSERT_EQ(results->size(), 1u);
     const qr::Symbol& sym = (*results)[0];
-    EXPECT_EQ(sym.text(), "3712A\x1D" "B"sv);
+    EXPECT_EQ(sym.text(), "3712A\x1D"
+                          "B"sv);
     EXPECT_EQ(sym.modifiers(), 2u);
-    EXPECT_EQ(describeComponents(sym), "QR-Code:12 QR-Code:A\x1D" "B");
+    EXPECT_EQ(describeComponents(sym), "QR-Code:12 QR-Code:A\x1D"
+                                       "B");
     for (const auto& part : *sym.components())
         EXPECT_EQ(part->modifiers(), 0u);
 }
 
-TEST(QrTextGroups, EncodingOrderCarriesAcrossTheCodesOfAGroup) {
+TEST(QrTextGroups, EncodingOrderCarriesAcrossTheCodesOfAGroup)
+{
     // GB18030 succeeds in the first code and is tried first in the second.
-    auto results = convert({member(0, 2, 1, {bytes("\xB0\xFE")}), member(1, 2, 1, {bytes("\xB1\xB2")}),
-                            single({bytes("\xB1\xB2")})});
+    auto results = convert(
+        {member(0, 2, 1, {bytes("\xB0\xFE")}), member(1, 2, 1, {bytes("\xB1\xB2")}), single({bytes("\xB1\xB2")})});
     ASSERT_EQ(results->size(), 2u);
     EXPECT_EQ((*results)[0].text(), "\xE5\x89\xA5\xE8\xBE\x88"sv);
     EXPECT_EQ((*results)[1].text(), "\xEF\xBD\xB1\xEF\xBD\xB2"sv);  // fresh group: SJIS
@@ -219,7 +260,8 @@ TEST(QrTextGroups, EncodingOrderCarriesAcrossTheCodesOfAGroup) {
     EXPECT_EQ(describeComponents((*results)[0]), "QR-Code:A\xEF\xBE\x83\xEF\xBD\xA9 QR-Code:\xE4\xBA\x9C");
 }
 
-TEST(QrTextGroups, SixteenCodes) {
+TEST(QrTextGroups, SixteenCodes)
+{
     qr::DecodedCodeList codes;
     std::string expected;
     for (int i = 15; i >= 0; --i)
@@ -234,7 +276,8 @@ TEST(QrTextGroups, SixteenCodes) {
     EXPECT_EQ((*results)[0].components()->operator[](10).text(), "10"sv);
 }
 
-TEST(QrTextResults, ComponentOutlivesItsResult) {
+TEST(QrTextResults, ComponentOutlivesItsResult)
+{
     std::shared_ptr<const qr::Symbol> part;
     {
         auto results = convert({member(0, 2, 1, {bytes("left-")}), member(1, 2, 1, {bytes("right")})});
@@ -245,7 +288,8 @@ TEST(QrTextResults, ComponentOutlivesItsResult) {
     EXPECT_EQ(part->textAllocation(), 0u);
 }
 
-TEST(QrTextResults, RecycledSymbolsComeBackClean) {
+TEST(QrTextResults, RecycledSymbolsComeBackClean)
+{
     qr::Scanner scanner;
     // A failing series: its symbols (with points) go back to the scanner.
     qr::qr_code_data_list_extract_text(

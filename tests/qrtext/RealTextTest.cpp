@@ -16,7 +16,8 @@ namespace {
 const std::string kNone = "<none>";
 
 // `text` (UTF-8) converted from one encoding into another by iconv.
-std::string recode(const std::string& text, const char* from, const char* to) {
+std::string recode(const std::string& text, const char* from, const char* to)
+{
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         ADD_FAILURE() << "no converter " << from << " -> " << to;
@@ -33,10 +34,17 @@ std::string recode(const std::string& text, const char* from, const char* to) {
     out.resize(out.size() - outLeft);
     return out;
 }
-std::string encoded(const std::string& text, const char* encoding) { return recode(text, "UTF-8", encoding); }
-std::string readAs(const std::string& raw, const char* encoding) { return recode(raw, encoding, "UTF-8"); }
+std::string encoded(const std::string& text, const char* encoding)
+{
+    return recode(text, "UTF-8", encoding);
+}
+std::string readAs(const std::string& raw, const char* encoding)
+{
+    return recode(raw, encoding, "UTF-8");
+}
 
-std::string textOfGroup(const qr::DecodedCodeList& codes) {
+std::string textOfGroup(const qr::DecodedCodeList& codes)
+{
     auto results = convert(codes);
     return results->empty() ? kNone : std::string((*results)[0].text());
 }
@@ -49,7 +57,8 @@ struct RealText {
 
 }  // namespace
 
-TEST(QrTextRealTexts, OneByteSegmentWithoutDesignator) {
+TEST(QrTextRealTexts, OneByteSegmentWithoutDesignator)
+{
     const RealText cases[] = {
         // UTF-8 with multi-byte characters reads as UTF-8, also where Shift
         // JIS or GB18030 would take the bytes.
@@ -84,7 +93,8 @@ TEST(QrTextRealTexts, OneByteSegmentWithoutDesignator) {
     }
 }
 
-TEST(QrTextRealTexts, SeriesMixingEncodings) {
+TEST(QrTextRealTexts, SeriesMixingEncodings)
+{
     struct Part {
         const char* text;
         const char* encoding;
@@ -109,7 +119,8 @@ TEST(QrTextRealTexts, SeriesMixingEncodings) {
     }
 }
 
-TEST(QrTextRealTexts, KanjiAndDesignatorsDecideAsBefore) {
+TEST(QrTextRealTexts, KanjiAndDesignatorsDecideAsBefore)
+{
     const std::string utf8 = encoded("HELLO 世界", "UTF-8");
     const std::string sjis = encoded("こんにちは", "SJIS");
     // A kanji segment anywhere in the group: Shift JIS first, UTF-8 bytes too.
@@ -121,11 +132,12 @@ TEST(QrTextRealTexts, KanjiAndDesignatorsDecideAsBefore) {
     EXPECT_EQ(textOf({eci(26), bytes(utf8)}), "HELLO 世界");
     EXPECT_EQ(textOf({eci(26), bytes(sjis)}), kNone);
     // ECI 1 lapses at the end of its code: the next code's UTF-8 reads as UTF-8.
-    EXPECT_EQ(textOfGroup({member(0, 2, 7, {eci(1), bytes("\xE9")}), member(1, 2, 7, {bytes(utf8)})}),
-              "\xC3\xA9" "HELLO 世界");
+    EXPECT_EQ(textOfGroup({member(0, 2, 7, {eci(1), bytes("\xE9")}), member(1, 2, 7, {bytes(utf8)})}), "\xC3\xA9"
+                                                                                                       "HELLO 世界");
 }
 
-TEST(QrTextHelpers, WellFormedUtf8) {
+TEST(QrTextHelpers, WellFormedUtf8)
+{
     const std::pair<std::string, bool> cases[] = {
         {"", true},
         {"plain", true},
@@ -139,9 +151,9 @@ TEST(QrTextHelpers, WellFormedUtf8) {
         {"\xED\xA0\x80", false},      // surrogate
         {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\x80", false},              // lone continuation byte
-        {"\xE4\xB8", false},          // cut off at the end
-        {"\xE4\xB8 ", false},         // cut off inside
+        {"\x80", false},       // lone continuation byte
+        {"\xE4\xB8", false},   // cut off at the end
+        {"\xE4\xB8 ", false},  // cut off inside
         {"\xC3\xA9\xFF", false},
     };
     for (const auto& [raw, expected] : cases)

@@ -8,9 +8,10 @@ using namespace qrtest;
 using qr::Point;
 using qr::SymbolKind;
 
-TEST(QrTextSingleCode, ResultCarriesTextCornersAndNoComponents) {
-    qr::DecodedCode code = single({numeric("0123"), bytes("ab")},
-                                  {Point{10, 12}, Point{50, 11}, Point{9, 52}, Point{51, 53}});
+TEST(QrTextSingleCode, ResultCarriesTextCornersAndNoComponents)
+{
+    qr::DecodedCode code =
+        single({numeric("0123"), bytes("ab")}, {Point{10, 12}, Point{50, 11}, Point{9, 52}, Point{51, 53}});
     auto results = convert({code});
     ASSERT_EQ(results->size(), 1u);
     const qr::Symbol& sym = (*results)[0];
@@ -26,7 +27,8 @@ TEST(QrTextSingleCode, ResultCarriesTextCornersAndNoComponents) {
     EXPECT_EQ(sym.components(), nullptr);
 }
 
-TEST(QrTextSingleCode, CountOneIsAGroupOfOneCode) {
+TEST(QrTextSingleCode, CountOneIsAGroupOfOneCode)
+{
     auto results = convert({member(0, 1, 0x5A, {bytes("x")})});
     ASSERT_EQ(results->size(), 1u);
     EXPECT_EQ((*results)[0].kind(), SymbolKind::QrCode);
@@ -35,7 +37,8 @@ TEST(QrTextSingleCode, CountOneIsAGroupOfOneCode) {
     EXPECT_EQ((*results)[0].components(), nullptr);
 }
 
-TEST(QrTextSingleCode, CodeWithoutTextSegmentsGivesAnEmptyText) {
+TEST(QrTextSingleCode, CodeWithoutTextSegmentsGivesAnEmptyText)
+{
     qr::Segment structuredAppend;
     structuredAppend.mode = qr::SegmentMode::StructuredAppend;
     qr::Segment unknown;
@@ -59,7 +62,8 @@ struct OrientationCase {
     int orientation;
 };
 
-TEST(QrTextSingleCode, OrientationFollowsTheTopEdge) {
+TEST(QrTextSingleCode, OrientationFollowsTheTopEdge)
+{
     const OrientationCase cases[] = {
         {"upright", {Point{0, 0}, Point{10, 0}, Point{0, 10}, Point{10, 10}}, 0},
         {"top facing right", {Point{10, 0}, Point{10, 10}, Point{0, 0}, Point{0, 10}}, 1},
@@ -71,8 +75,9 @@ TEST(QrTextSingleCode, OrientationFollowsTheTopEdge) {
         {"tie, dx negative", {Point{0, 0}, Point{0, 0}, Point{5, 5}, Point{5, 5}}, 0},
         {"slightly turned right", {Point{12, 0}, Point{22, 4}, Point{8, 10}, Point{18, 14}}, 0},
         {"mostly turned right", {Point{22, 0}, Point{22, 10}, Point{12, 1}, Point{12, 11}}, 1},
-        {"far-out corners", {Point{INT32_MAX, 0}, Point{INT32_MAX, INT32_MAX}, Point{INT32_MIN, 0},
-                             Point{INT32_MIN, INT32_MAX}}, 1},
+        {"far-out corners",
+         {Point{INT32_MAX, 0}, Point{INT32_MAX, INT32_MAX}, Point{INT32_MIN, 0}, Point{INT32_MIN, INT32_MAX}},
+         1},
     };
     for (const auto& c : cases) {
         auto results = convert({single({bytes("o")}, c.corners)});
@@ -88,16 +93,29 @@ struct Fnc1Case {
     unsigned modifiers;
 };
 
-TEST(QrTextSingleCode, Fnc1MarksAndPercentSigns) {
+TEST(QrTextSingleCode, Fnc1MarksAndPercentSigns)
+{
     const Fnc1Case cases[] = {
-        {"first position: % is a group separator", {fnc1First(), alnum("A%B")}, "A\x1D" "B"sv, 1},
+        {"first position: % is a group separator",
+         {fnc1First(), alnum("A%B")},
+         "A\x1D"
+         "B"sv,
+         1},
         {"first position: %% is a percent sign", {fnc1First(), alnum("A%%B")}, "A%B"sv, 1},
         {"first position: trailing %", {fnc1First(), alnum("AB%")}, "AB\x1D"sv, 1},
         {"first position: %%%", {fnc1First(), alnum("%%%")}, "%\x1D"sv, 1},
-        {"first position: numeric untouched", {fnc1First(), numeric("10"), alnum("%1")}, "10\x1D" "1"sv, 1},
+        {"first position: numeric untouched",
+         {fnc1First(), numeric("10"), alnum("%1")},
+         "10\x1D"
+         "1"sv,
+         1},
         {"first position: bytes untouched", {fnc1First(), bytes("a%b")}, "a%b"sv, 1},
         {"no FNC1: % stays", {alnum("A%B")}, "A%B"sv, 0},
-        {"second position, indicator 5", {fnc1Second(5), alnum("A%B")}, "05A\x1D" "B"sv, 2},
+        {"second position, indicator 5",
+         {fnc1Second(5), alnum("A%B")},
+         "05A\x1D"
+         "B"sv,
+         2},
         {"second position, indicator 37", {fnc1Second(37), numeric("1")}, "371"sv, 2},
         {"second position, letter A", {fnc1Second(165), numeric("12")}, "A12"sv, 2},
         {"second position, letter z", {fnc1Second(222)}, "z"sv, 2},

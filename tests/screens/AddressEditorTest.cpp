@@ -57,8 +57,8 @@ TEST(AddressEditor, EachRowOpensItWithItsExampleKeyboardAndValue)
         {"web, none set", 3, [](BarcodeViewController&) {}, 3, 0, "范例:" + defaultWeb, 7, defaultWeb},
         {"web, empty", 3, [](BarcodeViewController& s) { s.httpTView->setIpStr(QString("")); }, 3, 0,
          "范例:" + defaultWeb, 7, ""},
-        {"web", 3, [](BarcodeViewController& s) { s.httpTView->setIpStr(QStringLiteral("https://a.example/?q=")); },
-         3, 0, "范例:" + defaultWeb, 7, "https://a.example/?q="},
+        {"web", 3, [](BarcodeViewController& s) { s.httpTView->setIpStr(QStringLiteral("https://a.example/?q=")); }, 3,
+         0, "范例:" + defaultWeb, 7, "https://a.example/?q="},
     };
     for (const Case& c : cases) {
         AppHarness app;
@@ -116,7 +116,9 @@ TEST(AddressEditor, SaveHandsTheTextBackAndReturns)
         EXPECT_EQ(app.navigation().viewControllers().size(), 1u) << row;
         EXPECT_TRUE(app.navigation().isNavigationBarHidden()) << row;
         BarcodeViewController& s = app.screen();
-        const std::optional<QString> saved = row == 0 ? s.modes.computer.ipStr : row == 1 ? s.modes.computer.currPort : s.httpTView->ipStr();
+        const std::optional<QString> saved = row == 0   ? s.modes.computer.ipStr
+                                             : row == 1 ? s.modes.computer.currPort
+                                                        : s.httpTView->ipStr();
         EXPECT_EQ(saved, QStringLiteral("typed")) << row;
     }
 
@@ -176,7 +178,9 @@ TEST(AddressEditor, TakesTypingAsSoonAsItOpens)
         editor->navigationItem().rightBarButtonItem()->trigger();
         app.settle(1.0);
         BarcodeViewController& s = app.screen();
-        const std::optional<QString> saved = row == 0 ? s.modes.computer.ipStr : row == 1 ? s.modes.computer.currPort : s.httpTView->ipStr();
+        const std::optional<QString> saved = row == 0   ? s.modes.computer.ipStr
+                                             : row == 1 ? s.modes.computer.currPort
+                                                        : s.httpTView->ipStr();
         EXPECT_EQ(saved, QStringLiteral("10.0.0.7")) << row;
     }
 }

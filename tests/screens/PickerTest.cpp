@@ -180,7 +180,9 @@ TEST(ParameterPicker, LoopSwitchesAreUsableOnlyWithACameraOrManualParameter)
 {
     AppHarness app;
     BarcodeViewController& s = app.screen();
-    auto computerSwitch = [&] { return switchIn(cellInView(s.linkTView, {1, int(s.modes.computer.contentArray.size())})); };
+    auto computerSwitch = [&] {
+        return switchIn(cellInView(s.linkTView, {1, int(s.modes.computer.contentArray.size())}));
+    };
     ASSERT_EQ(computerSwitch(), s.switchView.get());
     EXPECT_FALSE(s.switchView->isEnabled());
     app.addFixedParameter("x");

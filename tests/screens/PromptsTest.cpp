@@ -73,7 +73,8 @@ TEST_F(Prompts, FixedTextPromptStoresUnderTheNextOrdinal)
     const Case cases[] = {
         {"computer: infos is the text alone", false, 2, QString("{old}\r\n"), "abc", "3", QString("abc")},
         {"computer: empty confirm", false, 0, std::nullopt, "", "1", QString("")},
-        {"web: info gains the text", true, 0, QString("http://127.0.0.1/q="), "xyz", "1", QString("http://127.0.0.1/q=xyz")},
+        {"web: info gains the text", true, 0, QString("http://127.0.0.1/q="), "xyz", "1",
+         QString("http://127.0.0.1/q=xyz")},
         {"web: absent info counts as empty", true, 4, std::nullopt, "t", "5", QString("t")},
     };
     for (const Case& c : cases) {
@@ -218,8 +219,8 @@ TEST_F(SuccessDismissal, ByModeLoopFlagAndOpenPageSwitch)
         screen_->pagesOpened = 0;
         const uint64_t walkBefore = s.walk->walkId();
 
-        auto* success = new ui::AlertView(QStringLiteral("消息提示"), QStringLiteral("发送成功"), &s,
-                                          QStringLiteral("确定"), {});
+        auto* success =
+            new ui::AlertView(QStringLiteral("消息提示"), QStringLiteral("发送成功"), &s, QStringLiteral("确定"), {});
         success->setTag(10);
         success->show();
         success->pressButtonAtIndex(0);

@@ -212,10 +212,12 @@ TEST(SettingsTables, ResendHeaders)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->frame(), (ui::Rect{160, -5, 150, 32})) << table.name;
         EXPECT_TRUE(isPicture(button->backgroundImage(), "重新传送上一次数据.png")) << table.name;
-        ui::Button* newest = table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn();
+        ui::Button* newest =
+            table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn();
         EXPECT_EQ(newest, button) << table.name;
         t->reloadData();
-        EXPECT_NE(table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn(), nullptr);
+        EXPECT_NE(table.headerHeight == 40 ? app.screen().computerTable->sendAgainBtn() : app.web().sendDataAgainBtn(),
+                  nullptr);
 
         // Nothing to resend yet (empty list): the start guard's message.
         app.settle(0.1);
@@ -233,8 +235,8 @@ TEST(SettingsTables, OnlyTheAddressRowsOpenTheEditor)
     BarcodeViewController& s = app.screen();
     s.modes.computer.contentArray = {"TAB"};
     s.linkTView->reloadData();
-    for (ui::IndexPath row : {ui::IndexPath{1, 0}, ui::IndexPath{1, 1}, ui::IndexPath{2, 0}, ui::IndexPath{3, 0},
-                              ui::IndexPath{3, 1}}) {
+    for (ui::IndexPath row :
+         {ui::IndexPath{1, 0}, ui::IndexPath{1, 1}, ui::IndexPath{2, 0}, ui::IndexPath{3, 0}, ui::IndexPath{3, 1}}) {
         s.linkTView->selectRowByUser(row);
         EXPECT_EQ(app.navigation().viewControllers().size(), 1u) << row.section << "," << row.row;
     }
@@ -276,7 +278,8 @@ TEST(SaveMethod, StoresTheTextOfEachValueAndIgnoresOthers)
 
 TEST(SettingsTables, LongListsAndTextsShowAsShortOnes)
 {
-    const QString hugeText = QStringLiteral("https://example.org/search?q=") + QStringLiteral("&f=拍摄条码").repeated(1000000);
+    const QString hugeText =
+        QStringLiteral("https://example.org/search?q=") + QStringLiteral("&f=拍摄条码").repeated(1000000);
     for (const TableUnderTest& table : kTables) {
         AppHarness app;
         const bool web = table.headerHeight == 35;

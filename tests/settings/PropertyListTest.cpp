@@ -30,7 +30,8 @@ TEST(PropertyList, ArrayBytesAsThePlatformWritesThem)
     EXPECT_EQ(stringArrayToXml({"拍摄条码", "TAB", "a<b>&\"c'", ""}), expected);
     EXPECT_EQ(stringArrayToXml({}), kHead + "<array/>\n</plist>\n");
     // U+0000 cannot stand in XML as it is: a character reference.
-    EXPECT_EQ(stringArrayToXml({withNul("a", "b")}), kHead + "<array>\n\t<string>a&#0;b</string>\n</array>\n</plist>\n");
+    EXPECT_EQ(stringArrayToXml({withNul("a", "b")}),
+              kHead + "<array>\n\t<string>a&#0;b</string>\n</array>\n</plist>\n");
 }
 
 TEST(PropertyList, DictionaryBytesWithSortedKeys)
@@ -54,9 +55,18 @@ TEST(PropertyList, DictionaryBytesWithSortedKeys)
 
 TEST(PropertyList, RoundTripKeepsEveryText)
 {
-    const QStringList texts{"", " lead and trail ", "tab\there\nline two\r\nthree", "<![CDATA[x]]>", "&#65;", "&#0;",
-                            "中文 😀 ①", QString(300, QChar('x')), withNul("", ""), withNul("before ", " after"),
-                            QString::fromUtf8("\x01\x1f control"), QChar(0xfeff) + QStringLiteral("a leading U+FEFF")};
+    const QStringList texts{"",
+                            " lead and trail ",
+                            "tab\there\nline two\r\nthree",
+                            "<![CDATA[x]]>",
+                            "&#65;",
+                            "&#0;",
+                            "中文 😀 ①",
+                            QString(300, QChar('x')),
+                            withNul("", ""),
+                            withNul("before ", " after"),
+                            QString::fromUtf8("\x01\x1f control"),
+                            QChar(0xfeff) + QStringLiteral("a leading U+FEFF")};
     EXPECT_EQ(parseStringArray(stringArrayToXml(texts)), texts);
 
     QMap<QString, QString> dict;
@@ -78,7 +88,8 @@ TEST(PropertyList, ReadsWhatOtherWritersWrite)
     };
     const Case cases[] = {
         {"no DOCTYPE, no indentation",
-         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>甲</string>\n  <string>b</string></array></plist>",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>甲</string>\n  "
+         "<string>b</string></array></plist>",
          texts},
         {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + xml, texts},
         {"UTF-16 LE with a byte-order mark", plistfixture::utf16(xml, false, true), texts},
@@ -87,7 +98,8 @@ TEST(PropertyList, ReadsWhatOtherWritersWrite)
         {"UTF-16 BE without one", plistfixture::utf16(xml, true, false), texts},
         // "b" stored once and referred to twice, as a binary writer does.
         {"the binary form",
-         plistfixture::binary({plistfixture::array({1, 2, 2}, 1), plistfixture::ascii("a"), plistfixture::ascii("b")}, 0, 1),
+         plistfixture::binary({plistfixture::array({1, 2, 2}, 1), plistfixture::ascii("a"), plistfixture::ascii("b")},
+                              0, 1),
          {"a", "b", "b"}},
     };
     for (const Case& c : cases) {
@@ -111,8 +123,8 @@ TEST(PropertyList, KeepsTheTextMembersAndNamesTheOthers)
     ASSERT_TRUE(list.readable());
     EXPECT_EQ(list.array, QStringList({"a", "b"}));
     EXPECT_EQ(list.droppedCount, 4);
-    EXPECT_EQ(list.dropped, QStringList({"member 2 (integer)", "member 3 (text that is not UTF-8)", "member 4 (boolean)",
-                                         "member 6 (data)"}));
+    EXPECT_EQ(list.dropped, QStringList({"member 2 (integer)", "member 3 (text that is not UTF-8)",
+                                         "member 4 (boolean)", "member 6 (data)"}));
 
     const StringListRead dict = readStringDictionary(kHead + "<dict><key>1</key><string>a</string>"
                                                              "<key>2</key><real>1.5</real></dict></plist>");
@@ -121,8 +133,8 @@ TEST(PropertyList, KeepsTheTextMembersAndNamesTheOthers)
     EXPECT_EQ(dict.dropped, QStringList{"key \"2\" (real)"});
 
     // Only a few are named, all are counted.
-    const StringListRead many = readStringArray(kHead + "<array>" + QByteArray("<integer>1</integer>").repeated(20)
-                                                + "</array></plist>");
+    const StringListRead many =
+        readStringArray(kHead + "<array>" + QByteArray("<integer>1</integer>").repeated(20) + "</array></plist>");
     EXPECT_TRUE(many.array.isEmpty());
     EXPECT_EQ(many.droppedCount, 20);
     EXPECT_EQ(many.dropped.size(), 8);
@@ -172,7 +184,6 @@ TEST(PropertyList, RefusesWhatIsNotAFlatListOfTheRightKind)
     }
     EXPECT_EQ(readStringDictionary(array).status, Status::WrongRoot) << "an array root";
     EXPECT_EQ(readStringDictionary(fx::deepBinary(1000)).status, Status::Nested) << "nested, read as a dictionary";
-    const QByteArray binaryDict =
-        fx::binary({fx::dictionary({1}, {2}, 1), fx::ascii("1"), fx::ascii("a")}, 0, 1);
+    const QByteArray binaryDict = fx::binary({fx::dictionary({1}, {2}, 1), fx::ascii("1"), fx::ascii("a")}, 0, 1);
     EXPECT_EQ(parseStringDictionary(binaryDict), (QMap<QString, QString>{{"1", "a"}})) << "a binary dictionary";
 }

@@ -34,9 +34,9 @@ using testsupport::AppHarnessOptions;
 
 namespace {
 
-const QStringList kAllFiles{"tcpIpStr.txt",     "tcpPortStr.txt",         "tcpContentArray.plist",
-                            "tcpMessArray.plist", "tcpFixTextArray.plist", "httpIpStr.txt",
-                            "httpContentArray.plist", "httpMessArray.plist", "httpFixTextArray.plist"};
+const QStringList kAllFiles{"tcpIpStr.txt",           "tcpPortStr.txt",        "tcpContentArray.plist",
+                            "tcpMessArray.plist",     "tcpFixTextArray.plist", "httpIpStr.txt",
+                            "httpContentArray.plist", "httpMessArray.plist",   "httpFixTextArray.plist"};
 
 const QByteArray kPlistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -86,7 +86,7 @@ TEST(SettingsFiles, TwoSetsGoIntoTheNineFilesAndComeBackWithoutTheApp)
     EXPECT_EQ(computerRead.contentArray, computer.contentArray);
     EXPECT_EQ(computerRead.messArray, computer.messArray);
     EXPECT_EQ(computerRead.fixTextArray, computer.fixTextArray);
-    EXPECT_FALSE(computerRead.info);   // the current settings are not kept
+    EXPECT_FALSE(computerRead.info);    // the current settings are not kept
     EXPECT_EQ(computerRead.repeat, 0);  // nor the loop flag
     EXPECT_EQ(webRead.ipStr, web.ipStr);
     EXPECT_EQ(webRead.info, web.ipStr);  // the stored base address is shown
@@ -122,7 +122,8 @@ TEST(SettingsFiles, FirstLaunchHasTheDefaultsAndTheFirstSaveWritesSevenFiles)
     EXPECT_EQ(app.readDocument("tcpPortStr.txt"), QByteArray("9000"));
     EXPECT_EQ(app.readDocument("tcpContentArray.plist"), kPlistHead + "<array/>\n</plist>\n");
     EXPECT_EQ(app.readDocument("tcpFixTextArray.plist"), kPlistHead + "<dict/>\n</plist>\n");
-    for (const char* name : {"tcpMessArray.plist", "httpContentArray.plist", "httpMessArray.plist", "httpFixTextArray.plist"}) {
+    for (const char* name :
+         {"tcpMessArray.plist", "httpContentArray.plist", "httpMessArray.plist", "httpFixTextArray.plist"}) {
         EXPECT_TRUE(app.hasDocument(name)) << name;
     }
 }
@@ -494,7 +495,8 @@ TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
     AppHarness app(options);
     const QDir docs(app.documentsFolder());
     auto link = [&](const QString& target, const char* name) {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(docs.filePath(name)).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(docs.filePath(name)).constData()),
+                  0);
     };
     ASSERT_EQ(::mkfifo(QFile::encodeName(docs.filePath("tcpContentArray.plist")).constData(), 0600), 0);
     link("/dev/zero", "httpContentArray.plist");
@@ -533,7 +535,8 @@ TEST(SettingsFiles, OnlyRegularFilesOfTheFolderAreReadAndWritten)
     app.web().setIpStr(QStringLiteral("http://127.0.0.1/?q="));
     s.modes.computer.contentArray = {"TAB"};
     app.enterBackground();
-    for (const char* name : {"tcpIpStr.txt", "tcpPortStr.txt", "httpIpStr.txt", "tcpContentArray.plist", "tcpFixTextArray.plist"}) {
+    for (const char* name :
+         {"tcpIpStr.txt", "tcpPortStr.txt", "httpIpStr.txt", "tcpContentArray.plist", "tcpFixTextArray.plist"}) {
         EXPECT_EQ(typeOf(docs.filePath(name)), mode_t(S_IFREG)) << name;
     }
     EXPECT_EQ(app.readDocument("tcpIpStr.txt"), QByteArray("10.0.0.7"));
@@ -556,8 +559,9 @@ TEST(SettingsFiles, ReadsLenientlyAndKeepsEveryCharacter)
     options.documents = {
         {"tcpIpStr.txt", "\xef\xbb\xbf"
                          "192.168.1.140"},
-        {"tcpContentArray.plist", "\xef\xbb\xbf" + kPlistHead +
-                                      "<array><string>TAB</string><integer>7</integer><string>固定数据</string></array></plist>"},
+        {"tcpContentArray.plist",
+         "\xef\xbb\xbf" + kPlistHead +
+             "<array><string>TAB</string><integer>7</integer><string>固定数据</string></array></plist>"},
         {"httpContentArray.plist", fx::utf16(settings::stringArrayToXml({"手动数据"}), false, true)},
         {"tcpFixTextArray.plist", fx::binary({fx::dictionary({1}, {2}, 1), fx::ascii("1"), fx::ascii("bin")}, 0, 1)},
     };
@@ -618,7 +622,8 @@ TEST(SettingsFiles, AnInterruptedSaveIsUndoneOrFinishedAtTheNextStart)
     app.writeDocument("tcpContentArray.plist.Abc123", stringArrayToXml({"固定数据", "固定数据"}));
     app.writeDocument("tcpFixTextArray.plist.Def456", stringDictionaryToXml({{"1", "x"}, {"2", "y"}}));
     app.writeDocument("tcpPortStr.txt", "9001");
-    app.writeDocument(".saveData.journal", "tcpPortStr.txt.Ghi789\ntcpFixTextArray.plist.Def456\ntcpContentArray.plist.Abc123\n");
+    app.writeDocument(".saveData.journal",
+                      "tcpPortStr.txt.Ghi789\ntcpFixTextArray.plist.Def456\ntcpContentArray.plist.Abc123\n");
     app.launch();
     EXPECT_EQ(app.screen().modes.computer.contentArray, QStringList({"固定数据", "固定数据"}));
     EXPECT_EQ(app.screen().modes.computer.fixTextArray, (QMap<QString, QString>{{"1", "x"}, {"2", "y"}}));
@@ -648,7 +653,8 @@ bool holdsLock(qint64 pid, const QString& path)
     const QString inode = QStringLiteral(":%1").arg(st.st_ino);
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QStringList fields = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4] == QString::number(pid) && fields[5].endsWith(inode)) {
+        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4] == QString::number(pid) &&
+            fields[5].endsWith(inode)) {
             return true;
         }
     }
@@ -830,7 +836,8 @@ TEST(SettingsFiles, KilledSaveLeavesTheFilesOfOneSave)
         QSet<qsizetype> saves;
         for (const QString& name : kAllFiles) {
             const qsizetype version = versions.value(name).indexOf(next.readDocument(name));
-            EXPECT_GE(version, 0) << "round " << round << ": " << name.toStdString() << " is not one of the saved versions";
+            EXPECT_GE(version, 0) << "round " << round << ": " << name.toStdString()
+                                  << " is not one of the saved versions";
             saves.insert(version);
         }
         EXPECT_EQ(saves.size(), 1) << "round " << round << ": the folder holds files of different saves";
@@ -838,7 +845,8 @@ TEST(SettingsFiles, KilledSaveLeavesTheFilesOfOneSave)
         nine.sort();
         EXPECT_EQ(entriesOf(dir.path()), nine) << "round " << round;
         BarcodeViewController& s = next.screen();
-        EXPECT_EQ(fixedParameters(s.modes.computer.contentArray), s.modes.computer.fixTextArray.size()) << "round " << round;
+        EXPECT_EQ(fixedParameters(s.modes.computer.contentArray), s.modes.computer.fixTextArray.size())
+            << "round " << round;
         EXPECT_EQ(fixedParameters(next.web().contentArray()), next.web().fixTextArray().size()) << "round " << round;
     }
 }

@@ -202,11 +202,14 @@ TEST_F(SystemSettingsTest, AnUnusablePassPhraseSaysWhichSourceIsIgnoredAndWhichI
          defaultPhrase},
         {"the environment's, the file's stands", "\npassphrase=FromFile!FromFi\n", QByteArray("short"),
          "environment variable SCANPAD_PASSPHRASE: the pass phrase is not 15 printable ASCII characters (letters, "
-         "digits, punctuation); ignored, the pass phrase of " + file + " line 2 is used\n",
+         "digits, punctuation); ignored, the pass phrase of " +
+             file + " line 2 is used\n",
          QStringLiteral("FromFile!FromFi")},
         {"an earlier line's, a later one stands", "passphrase=short\npassphrase=FromFile!FromFi\n", std::nullopt,
-         file + " line 1: the pass phrase is not 15 printable ASCII characters (letters, digits, punctuation); "
-                "ignored, the pass phrase of " + file + " line 2 is used\n",
+         file +
+             " line 1: the pass phrase is not 15 printable ASCII characters (letters, digits, punctuation); "
+             "ignored, the pass phrase of " +
+             file + " line 2 is used\n",
          QStringLiteral("FromFile!FromFi")},
     };
     for (const Case& c : cases) {

@@ -63,11 +63,11 @@ public:
     AppHarness& operator=(const AppHarness&) = delete;
 
     // Launching and leaving.
-    void launch();                 // no-op when running
-    void shutDown();               // tears the app down, keeps the documents folder
-    void relaunch();               // shutDown() then launch(), same folder and config
+    void launch();    // no-op when running
+    void shutDown();  // tears the app down, keeps the documents folder
+    void relaunch();  // shutDown() then launch(), same folder and config
     bool isRunning() const { return application_ != nullptr; }
-    void enterBackground();        // as the platform reports it: saveData runs
+    void enterBackground();  // as the platform reports it: saveData runs
     void enterForeground();
 
     // What the app made.
@@ -78,8 +78,8 @@ public:
     ui::Window& window() const;
 
     // The temporary folders.
-    QString documentsFolder() const;                 // the app's documents folder
-    QString documentPath(const QString& name) const; // a file in it
+    QString documentsFolder() const;                     // the app's documents folder
+    QString documentPath(const QString& name) const;     // a file in it
     QByteArray readDocument(const QString& name) const;  // empty when missing
     bool hasDocument(const QString& name) const;
     void writeDocument(const QString& name, const QByteArray& bytes) const;
@@ -87,7 +87,7 @@ public:
 
     // Log lines written since launch (or since clearLog()).
     const QStringList& logLines() const { return log_; }
-    bool logContains(const QString& text) const;     // any line containing text
+    bool logContains(const QString& text) const;  // any line containing text
     void clearLog() { log_.clear(); }
 
     // Time: runs scheduled calls due within seconds (manual scheduler) or
@@ -95,12 +95,12 @@ public:
     void settle(double seconds = 1.0);
 
     // Driving the main screen as a user would.
-    void chooseComputerMode();                 // taps the computer-mode button
-    void chooseWebMode();                      // taps the web-mode button
-    void openPicker();                         // taps "添加参数" (the add button)
-    void turnPickerTo(const QString& name);    // turns the wheel to the row of that name
-    void pressPickerAdd();                     // toolbar "添加参数"
-    void pressPickerCancel();                  // toolbar "取消"
+    void chooseComputerMode();               // taps the computer-mode button
+    void chooseWebMode();                    // taps the web-mode button
+    void openPicker();                       // taps "添加参数" (the add button)
+    void turnPickerTo(const QString& name);  // turns the wheel to the row of that name
+    void pressPickerAdd();                   // toolbar "添加参数"
+    void pressPickerCancel();                // toolbar "取消"
     // openPicker + turnPickerTo + pressPickerAdd + settle; for "固定数据" the
     // fixed-text prompt is then on top (see confirmPrompt).
     void addParameter(const QString& name);
@@ -109,7 +109,7 @@ public:
     // Types text into the shared text box and presses the prompt's confirm
     // button ("确定录入"), then settles (so a manual continuation runs).
     void confirmPrompt(const QString& text);
-    void tapStart();                           // the start button
+    void tapStart();  // the start button
 
     ui::Toolbar* pickerToolbar() const;
     ui::Button* startButton() const;
@@ -119,7 +119,7 @@ public:
     std::vector<ui::AlertView*> alerts() const { return ui::AlertView::visibleAlerts(); }
     ui::AlertView* topAlert() const { return ui::AlertView::topAlert(); }
     bool pressAlertButton(const QString& title);
-    void dismissAllAlerts();                   // presses button 0 of each, top first
+    void dismissAllAlerts();  // presses button 0 of each, top first
 
     // A screenshot of the window (PNG, scale 2) at path, taken once the
     // running slide animations (real time, about 0.3 s) are over; false on

@@ -27,7 +27,7 @@ struct FakeReceiver::Impl {
     int connections = 0;
     int answered = 0;
     std::vector<QPointer<QTcpSocket>> open;
-    std::vector<QByteArray> partial;  // per connection: bytes of a line not yet ended
+    std::vector<QByteArray> partial;          // per connection: bytes of a line not yet ended
     std::vector<std::deque<Piece>> outgoing;  // per connection: pieces still to go
     std::vector<bool> timerSet;               // per connection: a timer waits for the next piece
     QElapsedTimer clock;

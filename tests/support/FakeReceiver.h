@@ -33,7 +33,10 @@ public:
         bool closeAfter = false;   // close the connection after the last piece
 
         static Answer reply(const QByteArray& bytes) { return Answer{{bytes}, 80, false}; }
-        static Answer inPieces(QList<QByteArray> pieces, int gapMs = 80) { return Answer{std::move(pieces), gapMs, false}; }
+        static Answer inPieces(QList<QByteArray> pieces, int gapMs = 80)
+        {
+            return Answer{std::move(pieces), gapMs, false};
+        }
         // One byte at a time, gapMs apart.
         static Answer trickle(const QByteArray& bytes, int gapMs = 30)
         {

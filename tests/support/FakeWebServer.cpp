@@ -55,7 +55,10 @@ FakeWebServer::~FakeWebServer()
     }
 }
 
-quint16 FakeWebServer::port() const { return server_->serverPort(); }
+quint16 FakeWebServer::port() const
+{
+    return server_->serverPort();
+}
 
 QString FakeWebServer::url(const QString& pathAndQuery) const
 {
@@ -71,23 +74,35 @@ int FakeWebServer::openConnections() const
     return open;
 }
 
-void FakeWebServer::setDefaultAnswer(Answer answer) { defaultAnswer_ = answer; }
+void FakeWebServer::setDefaultAnswer(Answer answer)
+{
+    defaultAnswer_ = answer;
+}
 
 void FakeWebServer::route(const QByteArray& path, Answer answer, const QByteArray& location)
 {
     routes_.insert(path, Route{answer, location});
 }
 
-void FakeWebServer::setPage(const QByteArray& html) { page_ = html; }
+void FakeWebServer::setPage(const QByteArray& html)
+{
+    page_ = html;
+}
 
-void FakeWebServer::addResponseHeader(const QByteArray& line) { extraHeaders_ += line + "\r\n"; }
+void FakeWebServer::addResponseHeader(const QByteArray& line)
+{
+    extraHeaders_ += line + "\r\n";
+}
 
 void FakeWebServer::addResponseHeader(const QByteArray& path, const QByteArray& line)
 {
     pathHeaders_[path] += line + "\r\n";
 }
 
-void FakeWebServer::setPage(const QByteArray& path, const QByteArray& html) { pathPages_.insert(path, html); }
+void FakeWebServer::setPage(const QByteArray& path, const QByteArray& html)
+{
+    pathPages_.insert(path, html);
+}
 
 bool FakeWebServer::waitForRequests(size_t count, int timeoutMs) const
 {
@@ -205,7 +220,8 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
     case Answer::EndlessErrorBody: {
         socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n" + extraHeaders_ +
                       "Transfer-Encoding: chunked\r\n\r\n");
-        keepWriting(socket, 20, [] { return QByteArray("10\r\nerror, and more..\r\n"); }, true);
+        keepWriting(
+            socket, 20, [] { return QByteArray("10\r\nerror, and more..\r\n"); }, true);
         return;
     }
     case Answer::HugeErrorBody: {
@@ -213,11 +229,14 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/octet-stream\r\n" +
                       extraHeaders_ + "Content-Length: " + QByteArray::number(kBody) + "\r\nConnection: close\r\n\r\n");
         auto left = std::make_shared<qint64>(kBody);
-        keepWriting(socket, 0, [left] {
-            const qint64 n = std::min<qint64>(*left, 256 * 1024);
-            *left -= n;
-            return QByteArray(n, 'E');
-        }, true);
+        keepWriting(
+            socket, 0,
+            [left] {
+                const qint64 n = std::min<qint64>(*left, 256 * 1024);
+                *left -= n;
+                return QByteArray(n, 'E');
+            },
+            true);
         return;
     }
     case Answer::LateRedirect: {
@@ -232,7 +251,8 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
     }
     case Answer::SlowHeaders: {
         socket->write("HTTP/1.1 200 OK\r\nX-Slow: ");
-        keepWriting(socket, 100, [] { return QByteArray("z"); }, false);
+        keepWriting(
+            socket, 100, [] { return QByteArray("z"); }, false);
         return;
     }
     case Answer::Stall:
@@ -285,8 +305,7 @@ void FakeWebServer::writeAnswer(QTcpSocket* socket, const RecordedHttpRequest& r
                                 const QByteArray& extra, const QByteArray& body)
 {
     QByteArray response = "HTTP/1.1 " + status + "\r\n" + extra + extraHeaders_ + pathHeaders_.value(request.path()) +
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
-                          "Connection: close\r\n\r\n";
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + "Connection: close\r\n\r\n";
     if (request.method != "HEAD") {
         response += body;
     }

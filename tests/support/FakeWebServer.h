@@ -29,34 +29,34 @@ namespace testsupport {
 
 struct RecordedHttpRequest {
     QByteArray method;
-    QByteArray target;  // the request target exactly as it came
+    QByteArray target;                             // the request target exactly as it came
     QList<QPair<QByteArray, QByteArray>> headers;  // in order, names as sent
     QByteArray body;
 
-    QByteArray path() const;                                // target before '?'
-    bool hasHeader(const QByteArray& name) const;           // case-insensitive name
-    QByteArray header(const QByteArray& name) const;        // first value, empty when absent
+    QByteArray path() const;                          // target before '?'
+    bool hasHeader(const QByteArray& name) const;     // case-insensitive name
+    QByteArray header(const QByteArray& name) const;  // first value, empty when absent
 };
 
 class FakeWebServer : public QObject {
     Q_OBJECT
 public:
     enum class Answer {
-        Ok,            // 200 with the page body (text/html)
-        NotFound,      // 404 with a short body
-        ServerError,   // 500 with a short body
-        Redirect,      // 302 to the route's location
-        RedirectLoop,  // 302 to the same target, for ever
-        Unauthorized,  // 401 with a Basic challenge
-        ProxyAuth,     // 407 with a Basic proxy challenge
-        Late,          // 200 with the page body, 800 ms after the request
-        SlowBody,      // 200 headers and the start of a long body, then nothing
+        Ok,                // 200 with the page body (text/html)
+        NotFound,          // 404 with a short body
+        ServerError,       // 500 with a short body
+        Redirect,          // 302 to the route's location
+        RedirectLoop,      // 302 to the same target, for ever
+        Unauthorized,      // 401 with a Basic challenge
+        ProxyAuth,         // 407 with a Basic proxy challenge
+        Late,              // 200 with the page body, 800 ms after the request
+        SlowBody,          // 200 headers and the start of a long body, then nothing
         EndlessErrorBody,  // 500 with a chunked body whose chunks keep coming, for ever
         HugeErrorBody,     // 500 with a 100 MB body, sent as fast as the peer takes it
         SlowHeaders,       // a status line, then header bytes trickled for ever
         LateRedirect,      // 302 to the route's location, 600 ms after the request
-        Stall,         // reads the request and never answers
-        Close,         // reads the request and closes without a word
+        Stall,             // reads the request and never answers
+        Close,             // reads the request and closes without a word
     };
 
     FakeWebServer();

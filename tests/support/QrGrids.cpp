@@ -8,10 +8,14 @@ namespace {
 QRecLevel toLevel(char level)
 {
     switch (level) {
-    case 'L': return QR_ECLEVEL_L;
-    case 'Q': return QR_ECLEVEL_Q;
-    case 'H': return QR_ECLEVEL_H;
-    default: return QR_ECLEVEL_M;
+    case 'L':
+        return QR_ECLEVEL_L;
+    case 'Q':
+        return QR_ECLEVEL_Q;
+    case 'H':
+        return QR_ECLEVEL_H;
+    default:
+        return QR_ECLEVEL_M;
     }
 }
 
@@ -50,27 +54,51 @@ uint32_t formatBits(char level, int mask)
 bool maskCondition(int mask, int row, int col)
 {
     switch (mask) {
-    case 0: return (row + col) % 2 == 0;
-    case 1: return row % 2 == 0;
-    case 2: return col % 3 == 0;
-    case 3: return (row + col) % 3 == 0;
-    case 4: return (row / 2 + col / 3) % 2 == 0;
-    case 5: return (row * col) % 2 + (row * col) % 3 == 0;
-    case 6: return ((row * col) % 2 + (row * col) % 3) % 2 == 0;
-    default: return ((row + col) % 2 + (row * col) % 3) % 2 == 0;
+    case 0:
+        return (row + col) % 2 == 0;
+    case 1:
+        return row % 2 == 0;
+    case 2:
+        return col % 3 == 0;
+    case 3:
+        return (row + col) % 3 == 0;
+    case 4:
+        return (row / 2 + col / 3) % 2 == 0;
+    case 5:
+        return (row * col) % 2 + (row * col) % 3 == 0;
+    case 6:
+        return ((row * col) % 2 + (row * col) % 3) % 2 == 0;
+    default:
+        return ((row + col) % 2 + (row * col) % 3) % 2 == 0;
     }
 }
 
 // Module positions (x, y) of format bit i in copy 0 and copy 1.
 void formatPositions(int size, int i, int pos[2][2])
 {
-    if (i < 6) { pos[0][0] = 8; pos[0][1] = i; }
-    else if (i == 6) { pos[0][0] = 8; pos[0][1] = 7; }
-    else if (i == 7) { pos[0][0] = 8; pos[0][1] = 8; }
-    else if (i == 8) { pos[0][0] = 7; pos[0][1] = 8; }
-    else { pos[0][0] = 14 - i; pos[0][1] = 8; }
-    if (i < 8) { pos[1][0] = size - 1 - i; pos[1][1] = 8; }
-    else { pos[1][0] = 8; pos[1][1] = size - 15 + i; }
+    if (i < 6) {
+        pos[0][0] = 8;
+        pos[0][1] = i;
+    } else if (i == 6) {
+        pos[0][0] = 8;
+        pos[0][1] = 7;
+    } else if (i == 7) {
+        pos[0][0] = 8;
+        pos[0][1] = 8;
+    } else if (i == 8) {
+        pos[0][0] = 7;
+        pos[0][1] = 8;
+    } else {
+        pos[0][0] = 14 - i;
+        pos[0][1] = 8;
+    }
+    if (i < 8) {
+        pos[1][0] = size - 1 - i;
+        pos[1][1] = 8;
+    } else {
+        pos[1][0] = 8;
+        pos[1][1] = size - 15 + i;
+    }
 }
 
 }  // namespace
@@ -154,8 +182,8 @@ std::optional<qr::BitMatrix> encodeSegments(const std::vector<QrSegment>& segmen
     return toBitMatrix(code.get());
 }
 
-std::vector<qr::BitMatrix> encodeStructured(const std::vector<std::vector<QrSegment>>& parts, int version,
-                                            char level, int parity)
+std::vector<qr::BitMatrix> encodeStructured(const std::vector<std::vector<QrSegment>>& parts, int version, char level,
+                                            int parity)
 {
     std::vector<qr::BitMatrix> out;
     QRinput_Struct* s = QRinput_Struct_new();
@@ -195,7 +223,8 @@ GreyImage renderGrey(const qr::BitMatrix& modules, int scale, int quiet)
             if (modules.get(x, y))
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
-                        img.pixels[size_t((y + quiet) * scale + dy) * size_t(img.width) + size_t((x + quiet) * scale + dx)] = 0;
+                        img.pixels[size_t((y + quiet) * scale + dy) * size_t(img.width) +
+                                   size_t((x + quiet) * scale + dx)] = 0;
     return img;
 }
 

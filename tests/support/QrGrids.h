@@ -59,14 +59,14 @@ std::optional<qr::BitMatrix> encodeText(const std::string& text, char level = 'M
 
 // The segments in order, in one code. mask -1 keeps libqrencode's choice of
 // mask; 0..7 re-masks the symbol with that mask (format information rewritten).
-std::optional<qr::BitMatrix> encodeSegments(const std::vector<QrSegment>& segments, int version = 0,
-                                            char level = 'M', QrFnc1 fnc1 = {}, int mask = -1);
+std::optional<qr::BitMatrix> encodeSegments(const std::vector<QrSegment>& segments, int version = 0, char level = 'M',
+                                            QrFnc1 fnc1 = {}, int mask = -1);
 
 // A structured-append series: one code per part, all of the version and
 // level, each with its header (index, count, parity). parity -1 lets
 // libqrencode compute it from the data.
-std::vector<qr::BitMatrix> encodeStructured(const std::vector<std::vector<QrSegment>>& parts, int version,
-                                            char level, int parity = -1);
+std::vector<qr::BitMatrix> encodeStructured(const std::vector<std::vector<QrSegment>>& parts, int version, char level,
+                                            int parity = -1);
 
 // The symbol re-masked with mask 0..7: data modules unmasked with the mask
 // libqrencode chose and masked again, format information rewritten.

@@ -10,7 +10,9 @@
 namespace testsupport {
 
 GreyFrame::GreyFrame(int w, int h, uint8_t fill, int padding)
-    : width(w), height(h), stride(w + padding), bytes(size_t(w + padding) * size_t(h), fill) {}
+    : width(w), height(h), stride(w + padding), bytes(size_t(w + padding) * size_t(h), fill)
+{
+}
 
 // ---- Drawing ----
 
@@ -21,7 +23,8 @@ using Mat3 = std::array<double, 9>;
 // Module coordinates (u, v, 1) to homogeneous image coordinates: the code
 // plane turned in plane, tilted about an in-plane axis and seen by a pinhole
 // camera at viewDistance code widths, scaled so the centre keeps moduleSize.
-Mat3 placementMatrix(int dim, const CodePlacement& p) {
+Mat3 placementMatrix(int dim, const CodePlacement& p)
+{
     const double s = p.moduleSize;
     const double a = p.angleDeg * M_PI / 180, t = p.tiltDeg * M_PI / 180, b = p.tiltAxisDeg * M_PI / 180;
     // Plane point from (u, v): X = mx * s (u - n/2), Y = s (v - n/2).
@@ -30,9 +33,8 @@ Mat3 placementMatrix(int dim, const CodePlacement& p) {
     const double r00 = std::cos(a), r01 = -std::sin(a), r10 = std::sin(a), r11 = std::cos(a);
     // Rodrigues rotation about k = (cos b, sin b, 0) by t.
     const double kx = std::cos(b), ky = std::sin(b), c = std::cos(t), sn = std::sin(t), C = 1 - c;
-    const double R[3][3] = {{c + kx * kx * C, kx * ky * C, ky * sn},
-                            {kx * ky * C, c + ky * ky * C, -kx * sn},
-                            {-ky * sn, kx * sn, c}};
+    const double R[3][3] = {
+        {c + kx * kx * C, kx * ky * C, ky * sn}, {kx * ky * C, c + ky * ky * C, -kx * sn}, {-ky * sn, kx * sn, c}};
     // Affine part: (u, v, 1) -> plane (X, Y) before rotation.
     const double half = dim / 2.0;
     const double A[2][3] = {{mx * s, 0, -mx * s * half}, {0, s, -s * half}};
@@ -55,12 +57,14 @@ Mat3 placementMatrix(int dim, const CodePlacement& p) {
     return H;
 }
 
-qr::PointF apply(const Mat3& m, double x, double y) {
+qr::PointF apply(const Mat3& m, double x, double y)
+{
     const double w = m[6] * x + m[7] * y + m[8];
     return {(m[0] * x + m[1] * y + m[2]) / w, (m[3] * x + m[4] * y + m[5]) / w};
 }
 
-Mat3 inverse(const Mat3& m) {
+Mat3 inverse(const Mat3& m)
+{
     const Mat3 adj{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
                    m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
                    m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
@@ -72,7 +76,8 @@ Mat3 inverse(const Mat3& m) {
 struct PlaneWarp {
     double half, shear, radius, bow;
 
-    qr::PointF forward(double u, double v) const {
+    qr::PointF forward(double u, double v) const
+    {
         double x = u - half + shear * (v - half), y = v - half;
         if (radius > 0) {
             const double a = std::clamp(x / radius, -M_PI / 2, M_PI / 2);
@@ -82,7 +87,8 @@ struct PlaneWarp {
         return {x + half, y + half};
     }
     // False where the flat point shows no part of the plane (beyond the bend).
-    bool backward(double x, double y, double& u, double& v) const {
+    bool backward(double x, double y, double& u, double& v) const
+    {
         x -= half;
         y -= half;
         if (radius > 0) {
@@ -98,11 +104,15 @@ struct PlaneWarp {
     }
 };
 
-PlaneWarp warpOf(int n, const CodePlacement& p) { return {n / 2.0, p.shear, p.bendRadius, p.bendBow}; }
+PlaneWarp warpOf(int n, const CodePlacement& p)
+{
+    return {n / 2.0, p.shear, p.bendRadius, p.bendBow};
+}
 
 // Whether module coordinate (u, v) inside the symbol is dark, with the
 // placement's module shapes.
-bool darkAt(const qr::BitMatrix& modules, const CodePlacement& p, double u, double v) {
+bool darkAt(const qr::BitMatrix& modules, const CodePlacement& p, double u, double v)
+{
     const int n = modules.width();
     const int i = int(u), j = int(v);
     // The finder patterns keep their squares (as generators draw them), or
@@ -123,12 +133,14 @@ bool darkAt(const qr::BitMatrix& modules, const CodePlacement& p, double u, doub
 
 }  // namespace
 
-qr::PointF placeModule(const qr::BitMatrix& modules, const CodePlacement& where, qr::PointF module) {
+qr::PointF placeModule(const qr::BitMatrix& modules, const CodePlacement& where, qr::PointF module)
+{
     const qr::PointF flat = warpOf(modules.width(), where).forward(module.x, module.y);
     return apply(placementMatrix(modules.width(), where), flat.x, flat.y);
 }
 
-std::array<qr::PointF, 4> drawCode(GreyFrame& frame, const qr::BitMatrix& modules, const CodePlacement& where) {
+std::array<qr::PointF, 4> drawCode(GreyFrame& frame, const qr::BitMatrix& modules, const CodePlacement& where)
+{
     const int n = modules.width();
     const Mat3 H = placementMatrix(n, where);
     const Mat3 Hi = inverse(H);
@@ -175,7 +187,8 @@ std::array<qr::PointF, 4> drawCode(GreyFrame& frame, const qr::BitMatrix& module
 
 // ---- Degradations ----
 
-void gaussianBlur(GreyFrame& img, double sigma) {
+void gaussianBlur(GreyFrame& img, double sigma)
+{
     if (sigma <= 0 || img.empty())
         return;
     const int r = std::max(1, int(std::ceil(3 * sigma)));
@@ -202,7 +215,8 @@ void gaussianBlur(GreyFrame& img, double sigma) {
         }
 }
 
-void addNoise(GreyFrame& img, double sigma, uint32_t seed) {
+void addNoise(GreyFrame& img, double sigma, uint32_t seed)
+{
     std::mt19937 rng(seed);
     std::normal_distribution<double> noise(0, sigma);
     for (int y = 0; y < img.height; ++y)
@@ -210,7 +224,8 @@ void addNoise(GreyFrame& img, double sigma, uint32_t seed) {
             img.row(y)[x] = uint8_t(std::clamp(std::lround(img.at(x, y) + noise(rng)), 0L, 255L));
 }
 
-void applyLighting(GreyFrame& img, double gainLeft, double gainRight, double gainTop, double gainBottom) {
+void applyLighting(GreyFrame& img, double gainLeft, double gainRight, double gainTop, double gainBottom)
+{
     for (int y = 0; y < img.height; ++y) {
         const double gy = gainTop + (gainBottom - gainTop) * (img.height > 1 ? double(y) / (img.height - 1) : 0);
         for (int x = 0; x < img.width; ++x) {
@@ -220,19 +235,22 @@ void applyLighting(GreyFrame& img, double gainLeft, double gainRight, double gai
     }
 }
 
-void squeezeContrast(GreyFrame& img, int low, int high) {
+void squeezeContrast(GreyFrame& img, int low, int high)
+{
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
             img.row(y)[x] = uint8_t(std::clamp(low + (high - low) * img.at(x, y) / 255, 0, 255));
 }
 
-void threshold(GreyFrame& img, int level, uint8_t dark, uint8_t light) {
+void threshold(GreyFrame& img, int level, uint8_t dark, uint8_t light)
+{
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
             img.row(y)[x] = img.at(x, y) < level ? dark : light;
 }
 
-void drawBlob(GreyFrame& img, double cx, double cy, double rx, double ry, double angleDeg, uint8_t grey) {
+void drawBlob(GreyFrame& img, double cx, double cy, double rx, double ry, double angleDeg, uint8_t grey)
+{
     const double a = angleDeg * M_PI / 180, c = std::cos(a), s = std::sin(a);
     const double r = std::max(rx, ry);
     const int x0 = std::max(0, int(cx - r) - 1), x1 = std::min(img.width - 1, int(cx + r) + 1);
@@ -253,7 +271,8 @@ namespace {
 class ValueNoise {
 public:
     ValueNoise(uint32_t seed, double cell) : cell_(cell), seed_(seed) {}
-    double at(double x, double y) const {
+    double at(double x, double y) const
+    {
         const double gx = x / cell_, gy = y / cell_;
         const int ix = int(std::floor(gx)), iy = int(std::floor(gy));
         const double fx = smooth(gx - ix), fy = smooth(gy - iy);
@@ -263,7 +282,8 @@ public:
 
 private:
     static double smooth(double t) { return t * t * (3 - 2 * t); }
-    double lattice(int x, int y) const {
+    double lattice(int x, int y) const
+    {
         uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed_ * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         h ^= h >> 16;
@@ -273,9 +293,13 @@ private:
     uint32_t seed_;
 };
 
-uint8_t clampGrey(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampGrey(double v)
+{
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
-void woodTexture(GreyFrame& img, std::mt19937& rng) {
+void woodTexture(GreyFrame& img, std::mt19937& rng)
+{
     const ValueNoise warp(rng(), 90), fine(rng(), 7);
     const double period = std::uniform_real_distribution<double>(9, 22)(rng);
     const double angle = std::uniform_real_distribution<double>(0, M_PI)(rng);
@@ -290,7 +314,8 @@ void woodTexture(GreyFrame& img, std::mt19937& rng) {
         }
 }
 
-void fabricTexture(GreyFrame& img, std::mt19937& rng) {
+void fabricTexture(GreyFrame& img, std::mt19937& rng)
+{
     const double period = std::uniform_real_distribution<double>(3, 8)(rng);
     const double angle = std::uniform_real_distribution<double>(0, M_PI / 2)(rng);
     const double c = std::cos(angle), s = std::sin(angle);
@@ -307,7 +332,8 @@ void fabricTexture(GreyFrame& img, std::mt19937& rng) {
 
 // A 5 x 7 glyph from 35 random bits, every third one boxy: a square, a square
 // in a square, a square with a dot in it.
-void drawGlyph(GreyFrame& img, int x0, int y0, int px, std::mt19937& rng, uint8_t ink) {
+void drawGlyph(GreyFrame& img, int x0, int y0, int px, std::mt19937& rng, uint8_t ink)
+{
     bool cell[7][5] = {};
     const int kind = std::uniform_int_distribution<int>(0, 5)(rng);
     if (kind == 0 || kind == 1) {
@@ -330,7 +356,8 @@ void drawGlyph(GreyFrame& img, int x0, int y0, int px, std::mt19937& rng, uint8_
                         img.row(y)[x] = ink;
 }
 
-void printTexture(GreyFrame& img, std::mt19937& rng) {
+void printTexture(GreyFrame& img, std::mt19937& rng)
+{
     std::fill(img.bytes.begin(), img.bytes.end(), uint8_t(225));
     const int px = std::uniform_int_distribution<int>(1, 3)(rng);
     const int lineHeight = 10 * px, advance = 6 * px;
@@ -349,7 +376,8 @@ void printTexture(GreyFrame& img, std::mt19937& rng) {
     gaussianBlur(img, 0.3 * px + 0.3);
 }
 
-void sceneTexture(GreyFrame& img, std::mt19937& rng) {
+void sceneTexture(GreyFrame& img, std::mt19937& rng)
+{
     const ValueNoise light(rng(), 300);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
@@ -377,7 +405,8 @@ void sceneTexture(GreyFrame& img, std::mt19937& rng) {
 
 }  // namespace
 
-void fillTexture(GreyFrame& img, Texture texture, uint32_t seed) {
+void fillTexture(GreyFrame& img, Texture texture, uint32_t seed)
+{
     std::mt19937 rng(seed);
     switch (texture) {
     case Texture::Wood:
@@ -404,12 +433,14 @@ void fillTexture(GreyFrame& img, Texture texture, uint32_t seed) {
 
 // ---- Files ----
 
-bool writePng(const GreyFrame& img, const std::string& path) {
+bool writePng(const GreyFrame& img, const std::string& path)
+{
     QImage q(img.data(), img.width, img.height, img.stride, QImage::Format_Grayscale8);
     return q.save(QString::fromStdString(path), "PNG");
 }
 
-GreyFrame readImage(const std::string& path) {
+GreyFrame readImage(const std::string& path)
+{
     QImage q;
     if (!q.load(QString::fromStdString(path)))
         return {};

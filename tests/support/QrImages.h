@@ -42,24 +42,25 @@ struct GreyFrame {
 // ---- Drawing ----
 
 struct CodePlacement {
-    double centerX = 0;       // where the code's centre lands, pixels
+    double centerX = 0;  // where the code's centre lands, pixels
     double centerY = 0;
-    double moduleSize = 4;    // pixels per module at the code's centre
-    double angleDeg = 0;      // in-plane rotation, clockwise on screen
-    double tiltDeg = 0;       // tilt out of the image plane ...
-    double tiltAxisDeg = 0;   // ... about this in-plane axis (0 = horizontal: top and bottom edges differ in size)
+    double moduleSize = 4;      // pixels per module at the code's centre
+    double angleDeg = 0;        // in-plane rotation, clockwise on screen
+    double tiltDeg = 0;         // tilt out of the image plane ...
+    double tiltAxisDeg = 0;     // ... about this in-plane axis (0 = horizontal: top and bottom edges differ in size)
     double viewDistance = 2.5;  // camera distance in code widths (smaller = stronger perspective)
-    bool mirrored = false;    // seen through a mirror (flipped left to right)
-    double quietZone = 4;     // light modules around the code (0: none drawn)
+    bool mirrored = false;      // seen through a mirror (flipped left to right)
+    double quietZone = 4;       // light modules around the code (0: none drawn)
     uint8_t dark = 20;
     uint8_t light = 235;
-    int supersample = 3;      // samples per pixel and axis
+    int supersample = 3;  // samples per pixel and axis
     // The code's plane before it is turned and tilted:
-    double shear = 0;         // rows slide sideways: module (u, v) lands at u + shear * (v - n/2)
-    double bendRadius = 0;    // paper curved round an axis along the columns, radius in modules (0 = flat)
-    double bendBow = 0;       // how far the bend shows as bowed rows (0 seen square on .. 1 seen edge on)
+    double shear = 0;       // rows slide sideways: module (u, v) lands at u + shear * (v - n/2)
+    double bendRadius = 0;  // paper curved round an axis along the columns, radius in modules (0 = flat)
+    double bendBow = 0;     // how far the bend shows as bowed rows (0 seen square on .. 1 seen edge on)
     // Module shapes:
-    double dotSize = 0;       // dark modules outside the finder patterns as round dots of this diameter in modules (0 = squares)
+    double dotSize =
+        0;  // dark modules outside the finder patterns as round dots of this diameter in modules (0 = squares)
     bool roundFinders = false;  // finder patterns as concentric rings (a bullseye)
 };
 
@@ -90,11 +91,11 @@ void drawBlob(GreyFrame& image, double cx, double cy, double rx, double ry, doub
 // ---- Backgrounds and scenes ----
 
 enum class Texture {
-    Wood,     // wavy grain
-    Fabric,   // a fine weave
-    Print,    // lines of small printed glyphs on paper, boxy ones among them
-    Scene,    // shaded shapes with hard and soft edges, as a desk or a room
-    Noise,    // every pixel drawn at random, 0..255
+    Wood,    // wavy grain
+    Fabric,  // a fine weave
+    Print,   // lines of small printed glyphs on paper, boxy ones among them
+    Scene,   // shaded shapes with hard and soft edges, as a desk or a room
+    Noise,   // every pixel drawn at random, 0..255
 };
 // Fills the whole frame with a texture; deterministic for a seed.
 void fillTexture(GreyFrame& image, Texture texture, uint32_t seed);

@@ -7,7 +7,10 @@
 
 // Qt keeps some allocations until process exit on purpose; leak reports of
 // the sanitizer build would only be noise (test listing runs at build time).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 int main(int argc, char** argv)
 {

@@ -70,8 +70,8 @@ TEST_F(WebPageWebEngine, TheSuccessAlertOpensThePageOnTheSentAddress)
     EXPECT_EQ(page->urlString(), app.web().info().value_or(QString()));
     EXPECT_EQ(page->urlString(), server_.url("/s?wd=条码 1"));
     EXPECT_TRUE(app.navigation().isNavigationBarHidden());
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
-                                       kEngineMs));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); }, kEngineMs));
     // The target is reached twice: the delivery's POST, then the page's load.
     ASSERT_TRUE(server_.waitForRequests(2));
     EXPECT_EQ(server_.requests()[0].method, "POST");
@@ -92,8 +92,8 @@ TEST_F(WebPageWebEngine, LoadsTheEscapedAddressLogsAndGoesBack)
     EXPECT_TRUE(app.navigation().isNavigationBarHidden());
     EXPECT_TRUE(app.logContains(QStringLiteral("URL = ") + server_.url("/p?a=b%20c&d=%E6%89%AB")));
 
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
-                                       kEngineMs));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); }, kEngineMs));
     EXPECT_TRUE(app.logContains(QStringLiteral("-----DidStartLoad-----")));
     ASSERT_EQ(server_.requests().size(), 1u) << "the page alone, nothing else";
     EXPECT_EQ(server_.requests()[0].target, "/p?a=b%20c&d=%E6%89%AB");
@@ -151,8 +151,8 @@ TEST_F(WebPageWebEngine, APagePoppedWhileLoadingHearsNothing)
     AppHarness app;
     auto weak = openPage(app, server_.url("/late"));
     ASSERT_TRUE(server_.waitForRequests(1, kEngineMs));
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidStartLoad-----")); },
-                                       kEngineMs));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidStartLoad-----")); }, kEngineMs));
     {
         auto page = weak.lock();
         ASSERT_TRUE(page);
@@ -176,8 +176,8 @@ TEST_F(WebPageWebEngine, ALoginInThePageGoesWithTheNextDelivery)
                               "</script></head><body>welcome</body></html>");
     AppHarness app;
     std::weak_ptr<WebViewController> weak = openPage(app, server_.url("/login"));
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
-                                       kEngineMs));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); }, kEngineMs));
     EXPECT_GT(testsupport::browserEngineProcesses(), 0) << "the page runs on the engine";
     ASSERT_TRUE(testsupport::pumpUntil(
         [] {
@@ -227,8 +227,8 @@ TEST_F(WebPageWebEngine, TheCookieADeliverySetIsSeenByThePage)
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, 8000));
     ASSERT_TRUE(app.pressAlertButton(QStringLiteral("确定")));
     app.settle(0.5);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); },
-                                       kEngineMs));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return app.logContains(QStringLiteral("-----DidFinishLoad----")); }, kEngineMs));
     ASSERT_EQ(server_.requests().size(), 2u);
     EXPECT_EQ(server_.requests()[0].method, "POST");
     EXPECT_FALSE(server_.requests()[0].hasHeader("Cookie"));
