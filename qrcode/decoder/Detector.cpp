@@ -171,43 +171,47 @@ std::optional<DetectedCode> readGrid(const ModuleReader& reader, const Perspecti
 
 }  // namespace
 
-std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
-                                       DecodeBudget& budget, DetectStorage& storage)
-{
-    const FinderPattern& tl = *trio.finder[0];
-    const FinderPattern& tr = *trio.finder[1];
-    const FinderPattern& bl = *trio.finder[2];
-    const double msX = moduleSizeAlong(bin, tl, tr), msY = moduleSizeAlong(bin, tl, bl);
-    if (!(msX > 0.5) || !(msY > 0.5))
-        return std::nullopt;
-    const double dimEstimate = (distance(tl.center, tr.center) / msX + distance(tl.center, bl.center) / msY) / 2 + 7;
-    const int v0 = std::clamp(int(std::lround((dimEstimate - 17) / 4)), 1, 40);
-    const ModuleReader reader(grey, bin, (msX + msY) / 2);
+namespace {
 
-    // The finders' outlines fix the perspective; with none, the centres and
-    // a parallelogram have to do.
-    const PointF ex = unit(tr.center - tl.center), ey = unit(bl.center - tl.center);
-    const FinderPattern* const finders[3] = {&tl, &tr, &bl};
+// The three finders of a trio with their outlines, and the grid guess they
+// give for a symbol size: the outlines fix the perspective; with fewer than
+// two, the centres and a parallelogram have to do.
+struct TrioGeometry {
+    const FinderPattern* finders[3];
     std::optional<FinderOutline> outlines[3];
     int traced = 0;
-    for (int i = 0; i < 3; ++i)
-        traced += bool(outlines[i] = fitFinderOutline(*trio.edges[i], *finders[i], ex, ey));
-    auto guessFor = [&](int dim) -> std::optional<PerspectiveTransform> {
-        if (traced >= 2)
-            return finderCorrespondences(outlines, finders, dim).fit();
-        return affineGuess(tl.center, tr.center, bl.center, dim);
-    };
 
-    // The guesses near the estimate, the timing patterns telling them apart;
-    // from version 7 on the version information settles it.
+    explicit TrioGeometry(const FinderTrio& trio) : finders{trio.finder[0], trio.finder[1], trio.finder[2]}
+    {
+        const PointF ex = unit(tr().center - tl().center), ey = unit(bl().center - tl().center);
+        for (int i = 0; i < 3; ++i)
+            traced += bool(outlines[i] = fitFinderOutline(*trio.edges[i], *finders[i], ex, ey));
+    }
+    const FinderPattern& tl() const { return *finders[0]; }
+    const FinderPattern& tr() const { return *finders[1]; }
+    const FinderPattern& bl() const { return *finders[2]; }
+    bool fromOutlines() const { return traced >= 2; }
+
+    std::optional<PerspectiveTransform> guess(int dim) const
+    {
+        if (fromOutlines())
+            return finderCorrespondences(outlines, finders, dim).fit();
+        return affineGuess(tl().center, tr().center, bl().center, dim);
+    }
+};
+
+// The guesses near the estimated version, best timing patterns first; from
+// version 7 on the version information settles it.
+std::vector<Candidate> versionCandidates(const ModuleReader& reader, const TrioGeometry& trio, int v0)
+{
     std::vector<Candidate> cands;
     int versionRead = 0;
     for (int v = std::max(1, v0 - 2); v <= std::min(40, v0 + 2); ++v) {
         const int dim = 17 + 4 * v;
-        const auto guess = guessFor(dim);
+        const auto guess = trio.guess(dim);
         if (!guess)
             continue;
-        cands.push_back({v, timingScore(reader, *guess, dim, kMinTiming), *guess, traced >= 2});
+        cands.push_back({v, timingScore(reader, *guess, dim, kMinTiming), *guess, trio.fromOutlines()});
         if (v >= 7 && !versionRead) {
             // A random block lies within the correction distance of some
             // version one time in eight: only two copies that agree count.
@@ -222,44 +226,70 @@ std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryIm
             std::find_if(cands.begin(), cands.end(), [&](const Candidate& c) { return c.version == versionRead; });
         if (it == cands.end()) {
             const int dim = 17 + 4 * versionRead;
-            const auto guess = guessFor(dim);
+            const auto guess = trio.guess(dim);
             if (!guess)
-                return std::nullopt;
-            cands.push_back({versionRead, 2.0, *guess, traced >= 2});
+                return {};
+            cands.push_back({versionRead, 2.0, *guess, trio.fromOutlines()});
         } else {
             it->timing = 2.0;
         }
     }
     std::stable_sort(cands.begin(), cands.end(),
                      [](const Candidate& a, const Candidate& b) { return a.timing > b.timing; });
+    return cands;
+}
 
+// The grids to read for one candidate: from version 2 on, first the guess
+// corrected by the bottom-right alignment pattern, then the guess itself.
+std::vector<PerspectiveTransform> gridsFor(const ModuleReader& reader, const TrioGeometry& trio, const Candidate& c)
+{
+    const int dim = 17 + 4 * c.version;
+    std::vector<PerspectiveTransform> transforms;
+    if (c.version >= 2) {
+        const double at = dim - 6.5;
+        const double radius = c.fromOutlines ? 2.5 : 3 + dim * 0.06;
+        if (const auto m = locateAlignmentPattern(reader, c.guess, {at, at}, radius)) {
+            std::optional<PerspectiveTransform> t;
+            if (c.fromOutlines) {
+                Correspondences k = finderCorrespondences(trio.outlines, trio.finders, dim);
+                k.add({at, at}, m->image, 4);
+                t = k.fit();
+            } else {
+                const double f = 3.5, g = dim - 3.5;
+                t = PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{at, at}},
+                                                    {trio.tl().center, trio.tr().center, trio.bl().center, m->image});
+            }
+            if (t)
+                transforms.push_back(*t);
+        }
+    }
+    transforms.push_back(c.guess);
+    return transforms;
+}
+
+}  // namespace
+
+std::optional<DetectedCode> detectCode(const GreyImageView& grey, const BinaryImage& bin, const FinderTrio& trio,
+                                       DecodeBudget& budget, DetectStorage& storage)
+{
+    const FinderPattern& tl = *trio.finder[0];
+    const FinderPattern& tr = *trio.finder[1];
+    const FinderPattern& bl = *trio.finder[2];
+    const double msX = moduleSizeAlong(bin, tl, tr), msY = moduleSizeAlong(bin, tl, bl);
+    if (!(msX > 0.5) || !(msY > 0.5))
+        return std::nullopt;
+    const double dimEstimate = (distance(tl.center, tr.center) / msX + distance(tl.center, bl.center) / msY) / 2 + 7;
+    const int v0 = std::clamp(int(std::lround((dimEstimate - 17) / 4)), 1, 40);
+    const ModuleReader reader(grey, bin, (msX + msY) / 2);
+    const TrioGeometry geometry(trio);
+
+    // At most three candidates, those whose timing patterns read well enough.
     int tried = 0;
-    for (const Candidate& c : cands) {
+    for (const Candidate& c : versionCandidates(reader, geometry, v0)) {
         if (c.timing < kMinTiming || tried == 3)
             break;
         ++tried;
-        const int dim = 17 + 4 * c.version;
-        std::vector<PerspectiveTransform> transforms;
-        if (c.version >= 2) {
-            const double at = dim - 6.5;
-            const double radius = c.fromOutlines ? 2.5 : 3 + dim * 0.06;
-            if (const auto m = locateAlignmentPattern(reader, c.guess, {at, at}, radius)) {
-                std::optional<PerspectiveTransform> t;
-                if (c.fromOutlines) {
-                    Correspondences k = finderCorrespondences(outlines, finders, dim);
-                    k.add({at, at}, m->image, 4);
-                    t = k.fit();
-                } else {
-                    const double f = 3.5, g = dim - 3.5;
-                    t = PerspectiveTransform::fromQuads({PointF{f, f}, PointF{g, f}, PointF{f, g}, PointF{at, at}},
-                                                        {tl.center, tr.center, bl.center, m->image});
-                }
-                if (t)
-                    transforms.push_back(*t);
-            }
-        }
-        transforms.push_back(c.guess);
-        for (const auto& t : transforms) {
+        for (const auto& t : gridsFor(reader, geometry, c)) {
             if (budget.spent())
                 return std::nullopt;
             if (auto d = readGrid(reader, t, c.version, c.timing, budget, storage))

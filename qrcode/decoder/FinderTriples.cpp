@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qr {
 
@@ -75,8 +76,56 @@ bool timingLineAlternates(const BinaryImage& img, PointF a, PointF b, PointF thi
     return false;
 }
 
-std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std::vector<FinderPattern>& f,
-                                              size_t maxTriples)
+namespace {
+
+// How doubtful a pattern is: the rows through a real one's 3-module centre
+// nearly all confirm it, and it stands in light; data that mimics one rarely
+// does either.
+double doubt(const FinderPattern& p)
+{
+    const double seen = std::min(1.0, p.hits / (2.5 * p.moduleSize));
+    return (1 - seen) + 0.5 * (1.0 - double(p.clear) / p.hits);
+}
+
+// The triple with pattern a as its corner, when the three could be a code
+// that way: legs of alike length at about a right angle, at a distance that
+// fits a version. The score: shape, then how firmly each pattern was seen.
+std::optional<FinderTriple> tripleWithCorner(const std::vector<FinderPattern>& f, int a, int b, int c, double lu,
+                                             double lv, double m0, double m1)
+{
+    const PointF u = f[size_t(b)].center - f[size_t(a)].center, v = f[size_t(c)].center - f[size_t(a)].center;
+    if (lu <= 0 || lv <= 0)
+        return std::nullopt;
+    const double legRatio = std::max(lu, lv) / std::min(lu, lv);
+    if (legRatio > kMaxLegRatio)
+        return std::nullopt;
+    const double cosA = (u.x * v.x + u.y * v.y) / (lu * lv);
+    if (std::fabs(cosA) > kMaxCos)
+        return std::nullopt;
+    const double ms = (f[size_t(a)].moduleSize + f[size_t(b)].moduleSize + f[size_t(c)].moduleSize) / 3;
+    const double legModules = (lu + lv) / (2 * ms);
+    if (legModules < kMinLegModules || legModules > kMaxLegModules)
+        return std::nullopt;
+    FinderTriple t;
+    t.topLeft = a;
+    // Upright, top-right follows top-left clockwise (y points down).
+    if (cross(f[size_t(a)].center, f[size_t(b)].center, f[size_t(c)].center) > 0) {
+        t.topRight = b;
+        t.bottomLeft = c;
+    } else {
+        t.topRight = c;
+        t.bottomLeft = b;
+    }
+    t.score = std::fabs(cosA) + 0.5 * std::log(legRatio) + 0.3 * std::log(m1 / m0) +
+              (doubt(f[size_t(a)]) + doubt(f[size_t(b)]) + doubt(f[size_t(c)])) / 3;
+    t.regular =
+        std::fabs(cosA) <= kMaxRegularCos && legRatio <= kMaxRegularLegRatio && m1 <= m0 * kMaxRegularModuleRatio;
+    return t;
+}
+
+// Every triple of patterns of similar module sizes whose shape could be a
+// code, best scores first, at most kTimingChecks of them.
+std::vector<FinderTriple> shapedTriples(const std::vector<FinderPattern>& f)
 {
     std::vector<FinderTriple> out;
     const int n = int(f.size());
@@ -85,10 +134,6 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
         for (int j = 0; j < n; ++j)
             dist[size_t(i) * n + j] = distance(f[size_t(i)].center, f[size_t(j)].center);
     auto d = [&](int i, int j) { return dist[size_t(i) * n + j]; };
-    auto doubt = [](const FinderPattern& p) {
-        const double seen = std::min(1.0, p.hits / (2.5 * p.moduleSize));
-        return (1 - seen) + 0.5 * (1.0 - double(p.clear) / p.hits);
-    };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             for (int k = j + 1; k < n; ++k) {
@@ -104,39 +149,8 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
                 const int set[3] = {i, j, k};
                 for (int corner = 0; corner < 3; ++corner) {
                     const int a = set[corner], b = set[(corner + 1) % 3], c = set[(corner + 2) % 3];
-                    const PointF u = f[b].center - f[a].center, v = f[c].center - f[a].center;
-                    const double lu = d(a, b), lv = d(a, c);
-                    if (lu <= 0 || lv <= 0)
-                        continue;
-                    const double legRatio = std::max(lu, lv) / std::min(lu, lv);
-                    if (legRatio > kMaxLegRatio)
-                        continue;
-                    const double cosA = (u.x * v.x + u.y * v.y) / (lu * lv);
-                    if (std::fabs(cosA) > kMaxCos)
-                        continue;
-                    const double ms = (f[a].moduleSize + f[b].moduleSize + f[c].moduleSize) / 3;
-                    const double legModules = (lu + lv) / (2 * ms);
-                    if (legModules < kMinLegModules || legModules > kMaxLegModules)
-                        continue;
-                    FinderTriple t;
-                    t.topLeft = a;
-                    // Upright, top-right follows top-left clockwise (y points down).
-                    if (cross(f[a].center, f[b].center, f[c].center) > 0) {
-                        t.topRight = b;
-                        t.bottomLeft = c;
-                    } else {
-                        t.topRight = c;
-                        t.bottomLeft = b;
-                    }
-                    // Shape, then how firmly each pattern was seen: the rows
-                    // through a real one's 3-module centre nearly all confirm
-                    // it, and it stands in light; data that mimics one rarely
-                    // does either.
-                    t.score = std::fabs(cosA) + 0.5 * std::log(legRatio) + 0.3 * std::log(m1 / m0) +
-                              (doubt(f[i]) + doubt(f[j]) + doubt(f[k])) / 3;
-                    t.regular = std::fabs(cosA) <= kMaxRegularCos && legRatio <= kMaxRegularLegRatio &&
-                                m1 <= m0 * kMaxRegularModuleRatio;
-                    out.push_back(t);
+                    if (auto t = tripleWithCorner(f, a, b, c, d(a, b), d(a, c), m0, m1))
+                        out.push_back(*t);
                 }
             }
     const auto better = [](const FinderTriple& x, const FinderTriple& y) { return x.score < y.score; };
@@ -145,9 +159,17 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
         out.resize(kTimingChecks);
     }
     std::sort(out.begin(), out.end(), better);
-    // Module sizes of each finder along the line to each other one, from its
-    // width that way (a slanted or sheared finder is wider one way than the
-    // other), measured when first needed.
+    return out;
+}
+
+// Which triples show both timing lines. Module sizes of each finder along
+// the line to each other one come from its width that way (a slanted or
+// sheared finder is wider one way than the other), measured when first
+// needed.
+std::vector<char> timingLinesShow(const BinaryImage& img, const std::vector<FinderPattern>& f,
+                                  const std::vector<FinderTriple>& triples)
+{
+    const int n = int(f.size());
     std::vector<double> along(size_t(n) * size_t(n), -1);
     auto moduleAlong = [&](int i, int j) {
         double& m = along[size_t(i) * n + j];
@@ -158,26 +180,36 @@ std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std:
         }
         return m;
     };
-    std::vector<char> plausible(out.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-        const int a = out[i].topLeft, b = out[i].topRight, c = out[i].bottomLeft;
+    std::vector<char> plausible(triples.size());
+    for (size_t i = 0; i < triples.size(); ++i) {
+        const int a = triples[i].topLeft, b = triples[i].topRight, c = triples[i].bottomLeft;
         plausible[i] = timingLineAlternates(img, f[size_t(a)].center, f[size_t(b)].center, f[size_t(c)].center,
                                             moduleAlong(a, b), moduleAlong(b, a), moduleAlong(a, c)) &&
                        timingLineAlternates(img, f[size_t(a)].center, f[size_t(c)].center, f[size_t(b)].center,
                                             moduleAlong(a, c), moduleAlong(c, a), moduleAlong(a, b));
     }
+    return plausible;
+}
+
+}  // namespace
+
+std::vector<FinderTriple> groupFinderPatterns(const BinaryImage& img, const std::vector<FinderPattern>& f,
+                                              size_t maxTriples)
+{
+    const std::vector<FinderTriple> triples = shapedTriples(f);
+    const std::vector<char> plausible = timingLinesShow(img, f, triples);
     // The plausible ones, then a few regular others in case blur or a tilt
     // spoilt the cheap look at a real code's timing patterns (an irregular
     // shape is only tried when its timing patterns are there).
     std::vector<FinderTriple> ordered;
-    ordered.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i)
+    ordered.reserve(triples.size());
+    for (size_t i = 0; i < triples.size(); ++i)
         if (plausible[i])
-            ordered.push_back(out[i]);
+            ordered.push_back(triples[i]);
     size_t others = 0;
-    for (size_t i = 0; i < out.size() && others < kUncheckedTriples; ++i)
-        if (!plausible[i] && out[i].regular) {
-            ordered.push_back(out[i]);
+    for (size_t i = 0; i < triples.size() && others < kUncheckedTriples; ++i)
+        if (!plausible[i] && triples[i].regular) {
+            ordered.push_back(triples[i]);
             ++others;
         }
     if (ordered.size() > maxTriples)

@@ -243,54 +243,45 @@ void thresholdModules(const ModuleSamples& s, float offset, BitMatrix& grid)
     }
 }
 
-bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid)
-{
-    const int n = s.dimension;
-    if (n != sizeOfVersion(version))
-        return false;
-    const FixedColours fixedColour(version, n);
-    // The first guess at the data: the readings split where they fall apart.
-    const float split = splitOffset(s);
-    std::vector<int8_t> colour(size_t(n) * size_t(n));
-    std::vector<uint8_t> fixed(size_t(n) * size_t(n));
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const int c = fixedColour.at(x, y);
-            const size_t i = size_t(y) * n + x;
-            fixed[i] = c != kUnknown;
-            colour[i] = int8_t(c != kUnknown ? c : (s.at(x, y) >= split ? kLight : kDark));
-        }
-    // Light neighbours of a module: the four beside it and the four at its
-    // corners; outside the symbol lies the light quiet zone.
-    auto lightAt = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= n || y >= n ? 1 : int(colour[size_t(y) * n + x]);
-    };
-    auto neighbours = [&](int x, int y, int& side, int& corner) {
-        side = lightAt(x - 1, y) + lightAt(x + 1, y) + lightAt(x, y - 1) + lightAt(x, y + 1);
-        corner = lightAt(x - 1, y - 1) + lightAt(x + 1, y - 1) + lightAt(x - 1, y + 1) + lightAt(x + 1, y + 1);
-    };
+namespace {
 
-    // Least squares of margin = a + b own + c side + e corner: first over
-    // the fixed modules inside the symbol whose neighbours are all fixed too,
-    // then, once the data modules are decided, over all modules inside the
-    // symbol (the data may be drawn otherwise than the fixed patterns: as
-    // dots, say).
-    double a = 0, b = 0, c = 0, e = 0;
-    auto fit = [&](bool fixedOnly) {
+// The modules' colours as decided so far, and a model of what blur makes of
+// them: a module's reading = a + b * own colour + c * light side neighbours +
+// e * light corner neighbours (outside the symbol lies the light quiet zone).
+class NeighbourModel {
+public:
+    NeighbourModel(const ModuleSamples& s, int version) : s_(s), n_(s.dimension)
+    {
+        const FixedColours fixedColour(version, n_);
+        // The first guess at the data: the readings split where they fall apart.
+        const float split = splitOffset(s);
+        colour_.resize(size_t(n_) * size_t(n_));
+        fixed_.resize(size_t(n_) * size_t(n_));
+        for (int y = 0; y < n_; ++y)
+            for (int x = 0; x < n_; ++x) {
+                const int c = fixedColour.at(x, y);
+                const size_t i = size_t(y) * n_ + x;
+                fixed_[i] = c != kUnknown;
+                colour_[i] = int8_t(c != kUnknown ? c : (s.at(x, y) >= split ? kLight : kDark));
+            }
+    }
+
+    // Least squares of the model: over the fixed modules inside the symbol
+    // whose neighbours are all fixed too, or over all modules inside it. False
+    // when the module's own colour does not tell clearly against the contrast
+    // of the patterns.
+    bool fit(bool fixedOnly)
+    {
         double ata[4][4] = {}, atb[4] = {};
         int count = 0;
-        for (int y = 1; y < n - 1; ++y)
-            for (int x = 1; x < n - 1; ++x) {
-                bool all = true;
-                for (int dy = -1; dy <= 1 && all && fixedOnly; ++dy)
-                    for (int dx = -1; dx <= 1 && all; ++dx)
-                        all = fixed[size_t(y + dy) * n + (x + dx)] != 0;
-                if (!all)
+        for (int y = 1; y < n_ - 1; ++y)
+            for (int x = 1; x < n_ - 1; ++x) {
+                if (fixedOnly && !fixedAround(x, y))
                     continue;
                 int side, corner;
                 neighbours(x, y, side, corner);
-                const double f[4] = {1, double(colour[size_t(y) * n + x]), double(side), double(corner)};
-                const double v = s.at(x, y);
+                const double f[4] = {1, double(colour_[size_t(y) * n_ + x]), double(side), double(corner)};
+                const double v = s_.at(x, y);
                 for (int i = 0; i < 4; ++i) {
                     for (int j = 0; j < 4; ++j)
                         ata[i][j] += f[i] * f[j];
@@ -301,45 +292,88 @@ bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid)
         double k[4] = {};
         if (count < 40 || !solve4(ata, atb, k))
             return false;
-        a = k[0], b = k[1], c = std::max(0.0, k[2]), e = std::max(0.0, k[3]);
-        // The module's own colour must tell clearly against the contrast
-        // of the patterns.
-        return b > 0 && b > 0.15 * s.contrast;
-    };
+        a_ = k[0], b_ = k[1], c_ = std::max(0.0, k[2]), e_ = std::max(0.0, k[3]);
+        return b_ > 0 && b_ > 0.15 * s_.contrast;
+    }
+
     // Decides the data modules in sweeps, forwards and backwards, each one
     // with its neighbours as decided so far.
-    auto decide = [&] {
+    void decide()
+    {
         for (int sweep = 0; sweep < 4; ++sweep) {
             bool changed = false;
-            for (int k2 = 0; k2 < n * n; ++k2) {
-                const int idx = sweep % 2 == 0 ? k2 : n * n - 1 - k2;
-                if (fixed[size_t(idx)])
+            for (int k = 0; k < n_ * n_; ++k) {
+                const int idx = sweep % 2 == 0 ? k : n_ * n_ - 1 - k;
+                if (fixed_[size_t(idx)])
                     continue;
-                const int x = idx % n, y = idx / n;
+                const int x = idx % n_, y = idx / n_;
                 int side, corner;
                 neighbours(x, y, side, corner);
-                const int8_t now = s.at(x, y) > a + b / 2 + c * side + e * corner ? kLight : kDark;
-                if (now != colour[size_t(idx)]) {
-                    colour[size_t(idx)] = now;
+                const int8_t now = s_.at(x, y) > a_ + b_ / 2 + c_ * side + e_ * corner ? kLight : kDark;
+                if (now != colour_[size_t(idx)]) {
+                    colour_[size_t(idx)] = now;
                     changed = true;
                 }
             }
             if (!changed)
                 break;
         }
-    };
-    if (!fit(true))
-        return false;
-    decide();
-    if (fit(false))
-        decide();
-    if (grid.width() != n || grid.height() != n)
-        grid = BitMatrix(n, n);
-    for (int y = 0; y < n; ++y) {
-        uint8_t* row = grid.row(y);
-        for (int x = 0; x < n; ++x)
-            row[x] = colour[size_t(y) * n + x] == kDark ? 1 : 0;
     }
+
+    void writeTo(BitMatrix& grid) const
+    {
+        if (grid.width() != n_ || grid.height() != n_)
+            grid = BitMatrix(n_, n_);
+        for (int y = 0; y < n_; ++y) {
+            uint8_t* row = grid.row(y);
+            for (int x = 0; x < n_; ++x)
+                row[x] = colour_[size_t(y) * n_ + x] == kDark ? 1 : 0;
+        }
+    }
+
+private:
+    int lightAt(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= n_ || y >= n_ ? 1 : int(colour_[size_t(y) * n_ + x]);
+    }
+    // Light neighbours of a module: the four beside it and the four at its corners.
+    void neighbours(int x, int y, int& side, int& corner) const
+    {
+        side = lightAt(x - 1, y) + lightAt(x + 1, y) + lightAt(x, y - 1) + lightAt(x, y + 1);
+        corner = lightAt(x - 1, y - 1) + lightAt(x + 1, y - 1) + lightAt(x - 1, y + 1) + lightAt(x + 1, y + 1);
+    }
+    bool fixedAround(int x, int y) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!fixed_[size_t(y + dy) * n_ + (x + dx)])
+                    return false;
+        return true;
+    }
+
+    const ModuleSamples& s_;
+    const int n_;
+    std::vector<int8_t> colour_;
+    std::vector<uint8_t> fixed_;
+    double a_ = 0, b_ = 0, c_ = 0, e_ = 0;
+};
+
+}  // namespace
+
+bool equalizeModules(const ModuleSamples& s, int version, BitMatrix& grid)
+{
+    if (s.dimension != sizeOfVersion(version))
+        return false;
+    // The model fitted on the fixed patterns first; once the data modules are
+    // decided, again over all modules (the data may be drawn otherwise than
+    // the fixed patterns: as dots, say).
+    NeighbourModel model(s, version);
+    if (!model.fit(true))
+        return false;
+    model.decide();
+    if (model.fit(false))
+        model.decide();
+    model.writeTo(grid);
     return true;
 }
 

@@ -165,6 +165,9 @@ void FakeWebServer::onReadyRead(QTcpSocket* socket)
 void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& request)
 {
     const Route route = routes_.value(request.path(), Route{defaultAnswer_, {}});
+    if (misbehave(socket, request, route)) {
+        return;
+    }
     QByteArray status;
     QByteArray extra;
     QByteArray body;
@@ -202,6 +205,15 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
         extra = "Proxy-Authenticate: Basic realm=\"fake\"\r\n";
         body = "proxy login";
         break;
+    default:
+        break;
+    }
+    writeAnswer(socket, request, status, extra, body);
+}
+
+bool FakeWebServer::misbehave(QTcpSocket* socket, const RecordedHttpRequest& request, const Route& route)
+{
+    switch (route.answer) {
     case Answer::Late: {
         QPointer<QTcpSocket> later(socket);
         RecordedHttpRequest asOk = request;
@@ -211,18 +223,18 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
                             pathPages_.value(asOk.path(), page_));
             }
         });
-        return;
+        return true;
     }
     case Answer::SlowBody:
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000\r\n" + extraHeaders_ +
                       "Connection: close\r\n\r\n<html><body>");
-        return;  // the rest never comes
+        return true;  // the rest never comes
     case Answer::EndlessErrorBody: {
         socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n" + extraHeaders_ +
                       "Transfer-Encoding: chunked\r\n\r\n");
         keepWriting(
             socket, 20, [] { return QByteArray("10\r\nerror, and more..\r\n"); }, true);
-        return;
+        return true;
     }
     case Answer::HugeErrorBody: {
         constexpr qint64 kBody = qint64(100) << 20;
@@ -237,7 +249,7 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
                 return QByteArray(n, 'E');
             },
             true);
-        return;
+        return true;
     }
     case Answer::LateRedirect: {
         QPointer<QTcpSocket> later(socket);
@@ -247,21 +259,22 @@ void FakeWebServer::answer(QTcpSocket* socket, const RecordedHttpRequest& reques
                 writeAnswer(later, request, "302 Found", extraLocation, {});
             }
         });
-        return;
+        return true;
     }
     case Answer::SlowHeaders: {
         socket->write("HTTP/1.1 200 OK\r\nX-Slow: ");
         keepWriting(
             socket, 100, [] { return QByteArray("z"); }, false);
-        return;
+        return true;
     }
     case Answer::Stall:
-        return;  // the connection stays open and silent
+        return true;  // the connection stays open and silent
     case Answer::Close:
         socket->disconnectFromHost();
-        return;
+        return true;
+    default:
+        return false;
     }
-    writeAnswer(socket, request, status, extra, body);
 }
 
 void FakeWebServer::keepWriting(QTcpSocket* socket, int intervalMs, std::function<QByteArray()> next, bool body)

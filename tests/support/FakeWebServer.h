@@ -99,6 +99,9 @@ private:
         Answer answer = Answer::Ok;
         QByteArray location;
     };
+    // The answers that come late, slowly, endlessly or not at all; false for
+    // the plain ones, which answer() writes at once.
+    bool misbehave(QTcpSocket* socket, const RecordedHttpRequest& request, const Route& route);
     QTcpServer* server_ = nullptr;
     QMap<QTcpSocket*, QByteArray> pending_;
     QMap<QByteArray, Route> routes_;
