@@ -153,11 +153,13 @@ TEST(Returns, PageThatCannotLoadSaysWhyInFull)
     app.click(e2e::kHelpButton);
     QImage failed;
     const bool alerted = app.waitForShot([](const QImage& s) { return e2e::alertBottom(s) > 0; }, 15000, &failed);
-    app.keepShot(failed, QStringLiteral("alert-page-failed"));
     ASSERT_TRUE(alerted) << "no load-failure alert\n" << app.standardError().constData();
     // "net::ERR_CONNECTION_REFUSED" is wider than the box: two lines, and
-    // the button's title.
-    EXPECT_GE(e2e::alertTextLines(failed), 3);
+    // the button's title. The page slides in behind the alert meanwhile, so
+    // one picture can catch the window half flushed: the next ones count.
+    const bool wrapped = app.waitForShot([](const QImage& s) { return e2e::alertTextLines(s) >= 3; }, 3000, &failed);
+    app.keepShot(failed, QStringLiteral("alert-page-failed"));
+    EXPECT_TRUE(wrapped) << "the alert shows " << e2e::alertTextLines(failed) << " lines of text";
     ASSERT_TRUE(app.pressAlertButton());
     testsupport::pumpFor(300);
     app.click(e2e::kPageBack);
