@@ -2,11 +2,9 @@
 // it, frames come from a folder of generated pictures, and its first symbol
 // becomes the parameter's value.
 #include <QFile>
-#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QCameraDevice>
 #include <QMediaDevices>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -17,23 +15,12 @@
 #include "platform/foundation/Documents.h"
 #include "platform/ui/AlertView.h"
 #include "support/AppHarness.h"
+#include "support/FakeReceiver.h"
 
 namespace {
 
 const QString kScan = QStringLiteral("拍摄条码");
 const QString kManual = QStringLiteral("手动数据");
-
-// A loopback port that nothing listens on (taken, then given back).
-QString unusedLocalPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        return QStringLiteral("9");
-    }
-    const quint16 port = server.serverPort();
-    server.close();
-    return QString::number(port);
-}
 
 ui::Toolbar* toolbarOf(ui::ViewController& reader)
 {
@@ -77,7 +64,7 @@ protected:
     {
         app.chooseComputerMode();
         s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-        s.modes.computer.currPort = unusedLocalPort();
+        s.modes.computer.currPort = QString::number(testsupport::FakeReceiver::closedPort());
         for (const QString& p : list) {
             app.addParameter(p);
         }
@@ -87,7 +74,7 @@ protected:
     QString webList(const QStringList& list)
     {
         app.chooseWebMode();
-        const QString base = QStringLiteral("http://127.0.0.1:%1/find?q=").arg(unusedLocalPort());
+        const QString base = QStringLiteral("http://127.0.0.1:%1/find?q=").arg(testsupport::FakeReceiver::closedPort());
         app.web().setIpStr(base);
         for (const QString& p : list) {
             app.addParameter(p);
@@ -584,7 +571,7 @@ TEST(ReaderRealTime, TwoReadersInARowOnTheRealEventLoop)
     BarcodeViewController& s = app.screen();
     app.chooseComputerMode();
     s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-    s.modes.computer.currPort = unusedLocalPort();
+    s.modes.computer.currPort = QString::number(testsupport::FakeReceiver::closedPort());
     app.addParameter(kScan);
     app.addParameter(kScan);
 
@@ -658,7 +645,7 @@ TEST(ReaderRealTime, ReadersOfAFolderOnTheRealEventLoopTakeItsPicturesInTurn)
     BarcodeViewController& s = app.screen();
     app.chooseComputerMode();
     s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-    s.modes.computer.currPort = unusedLocalPort();
+    s.modes.computer.currPort = QString::number(testsupport::FakeReceiver::closedPort());
     app.addParameter(kScan);
     app.addParameter(kScan);
 

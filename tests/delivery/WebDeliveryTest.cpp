@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,6 +17,7 @@
 #include "platform/net/FormRequest.h"
 #include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
+#include "support/FakeReceiver.h"
 #include "support/FakeWebServer.h"
 #include "support/LogRecorder.h"
 #include "support/QtPrint.h"
@@ -156,12 +156,7 @@ TEST_F(WebDeliveryTest, ValuesOutOfStepAreNeverSent)
 
 TEST_F(WebDeliveryTest, EveryFinalResponseIsSuccessEveryFailureIsReported)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const quint16 closedPort = testsupport::FakeReceiver::closedPort();
     server_.route("/missing", Answer::NotFound);
     server_.route("/broken", Answer::ServerError);
     server_.route("/slow", Answer::Stall);

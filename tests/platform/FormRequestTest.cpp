@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <memory>
 
 #include "support/EventLoop.h"
+#include "support/FakeReceiver.h"
 #include "support/FakeWebServer.h"
 #include "platform/foundation/Documents.h"
 #include "platform/net/FormRequest.h"
@@ -203,13 +203,8 @@ TEST_F(FormRequestTest, TheTimeOutCountsFromTheStartOfTheRequest)
 
 TEST_F(FormRequestTest, FailsWhenNothingAnswers)
 {
-    // A port with no server on it: take one and give it back.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    // A port with no server on it.
+    const quint16 closedPort = testsupport::FakeReceiver::closedPort();
     RecordingDelegate refused;
     send(QUrl(QStringLiteral("http://127.0.0.1:%1/s?q=1").arg(closedPort)), refused);
     EXPECT_EQ(refused.failed, 1);

@@ -3,28 +3,14 @@
 // which nothing listens (loopback only).
 #pragma once
 
-#include <QHostAddress>
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Scheduler.h"
 #include "platform/ui/AlertView.h"
 #include "support/AppHarness.h"
+#include "support/FakeReceiver.h"
 
 namespace walktest {
-
-// A loopback port that nothing listens on (taken, then given back).
-inline QString unusedLocalPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        return QStringLiteral("9");
-    }
-    const quint16 port = server.serverPort();
-    server.close();
-    return QString::number(port);
-}
 
 // The alert on screen with this title, the newest first; null when none.
 inline ui::AlertView* alertTitled(const QString& title)
@@ -68,7 +54,7 @@ protected:
     {
         s.modes.isTcpOrHttp = 1;
         s.modes.computer.ipStr = QStringLiteral("127.0.0.1");
-        s.modes.computer.currPort = unusedLocalPort();
+        s.modes.computer.currPort = QString::number(testsupport::FakeReceiver::closedPort());
         s.modes.computer.contentArray = list;
         s.modes.computer.fixTextArray = fixed;
         ++s.modes.computer.listGeneration;
@@ -78,7 +64,7 @@ protected:
     {
         app.chooseWebMode();
         MyHttpTableView& web = app.web();
-        web.setIpStr(QStringLiteral("http://127.0.0.1:%1/find?q=").arg(unusedLocalPort()));
+        web.setIpStr(QStringLiteral("http://127.0.0.1:%1/find?q=").arg(testsupport::FakeReceiver::closedPort()));
         web.setContentArray(list);
         web.setFixTextArray(fixed);
         ++s.modes.web.listGeneration;

@@ -51,6 +51,8 @@ uint32_t formatBits(char level, int mask)
     return ((data << 10) | rem) ^ 0x5412;
 }
 
+// The mask conditions, written here apart from the decoder's own: a grid
+// remasked with a wrong condition there would otherwise read back "right".
 bool maskCondition(int mask, int row, int col)
 {
     switch (mask) {

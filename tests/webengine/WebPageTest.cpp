@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkCookie>
-#include <QTcpServer>
 #include <QWebEngineView>
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include "support/AppHarness.h"
 #include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
+#include "support/FakeReceiver.h"
 #include "support/FakeWebServer.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/FormRequest.h"
@@ -37,13 +37,6 @@ std::weak_ptr<WebViewController> openPage(AppHarness& app, const QString& addres
     app.navigation().pushViewController(page, true);
     app.settle(0.5);
     return page;
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 class WebPageWebEngine : public ::testing::Test {
@@ -121,7 +114,8 @@ TEST_F(WebPageWebEngine, LoadsTheEscapedAddressLogsAndGoesBack)
 TEST_F(WebPageWebEngine, AFailedLoadShowsTheEnginesTextAndThePageStays)
 {
     AppHarness app;
-    auto weak = openPage(app, QStringLiteral("http://127.0.0.1:%1/nothing").arg(closedPort()));
+    auto weak =
+        openPage(app, QStringLiteral("http://127.0.0.1:%1/nothing").arg(testsupport::FakeReceiver::closedPort()));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !app.alerts().empty(); }, kEngineMs));
     ui::AlertView* alert = app.topAlert();
     EXPECT_EQ(alert->title(), QString());
