@@ -12,24 +12,11 @@
 #include "CameraSupport.h"
 #include "platform/camera/FrameSource.h"
 #include "platform/foundation/Documents.h"
+#include "support/ManualScheduler.h"
 
 using camera::ScanSourceKind;
 
 namespace {
-
-// The main scheduler in manual mode for the life of the object.
-class ManualClock {
-public:
-    ManualClock() : was_(foundation::Scheduler::main().isManual()) { foundation::Scheduler::main().setManual(true); }
-    ~ManualClock()
-    {
-        foundation::Scheduler::main().clear();
-        foundation::Scheduler::main().setManual(was_);
-    }
-
-private:
-    bool was_;
-};
 
 // A frame whose first pixel tells it apart.
 testsupport::GreyFrame marked(uint8_t mark)
@@ -77,7 +64,7 @@ TEST(FrameSource, WhatAScanSourcePathNames)
 
 TEST(FrameSource, FolderGivesItsPicturesInNameOrderAndLoops)
 {
-    ManualClock clock;
+    testsupport::ManualScheduler clock;
     QTemporaryDir dir;
     const QDir d(dir.path());
     ASSERT_TRUE(testsupport::writePng(marked(2), d.filePath("b.png").toStdString()));
@@ -110,7 +97,7 @@ TEST(FrameSource, FolderGivesItsPicturesInNameOrderAndLoops)
 
 TEST(FrameSource, SourcesWithoutFramesSayWhy)
 {
-    ManualClock clock;
+    testsupport::ManualScheduler clock;
     QTemporaryDir dir;
     const QDir d(dir.path());
 
@@ -236,7 +223,7 @@ TEST(FrameSource, SourcesOfOneFolderGoOnAfterThePictureLastRead)
 {
     // One camera over a stack of pictures: each new source of the folder (one
     // for each reader) starts after the picture a reader read last.
-    ManualClock clock;
+    testsupport::ManualScheduler clock;
     QTemporaryDir dir;
     const QDir d(dir.path());
     for (int mark : {1, 2, 3}) {

@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "support/AppHarness.h"
 #include "support/FakeReceiver.h"
+#include "support/ManualScheduler.h"
 
 namespace {
 
@@ -598,17 +599,16 @@ public:
 
 TEST(ReaderNoFrames, TheMessageComesAfterAFewSilentSecondsAndGoesWithTheFirstFrame)
 {
-    const bool wasManual = foundation::Scheduler::main().isManual();
-    foundation::Scheduler::main().setManual(true);
+    testsupport::ManualScheduler clock;
     auto owned = std::make_unique<HandFedSource>();
     HandFedSource* source = owned.get();
     auto reader = std::make_shared<camera::ReaderController>(std::move(owned));
     reader->viewWillAppear(false);
     ASSERT_EQ(source->starts, 1);
 
-    foundation::Scheduler::main().advance(2.5);
+    clock.advance(2.5);
     EXPECT_TRUE(reader->preview()->shownProblem().isEmpty());  // not yet
-    foundation::Scheduler::main().advance(1.0);
+    clock.advance(1.0);
     EXPECT_EQ(reader->preview()->shownProblem().title, QStringLiteral("无法播放扫描源"));
 
     QImage frame(64, 48, QImage::Format_Grayscale8);
@@ -620,14 +620,10 @@ TEST(ReaderNoFrames, TheMessageComesAfterAFewSilentSecondsAndGoesWithTheFirstFra
     // Shown again: frames again within the time, no message however long after.
     reader->viewWillDisappear(false);
     reader->viewWillAppear(false);
-    foundation::Scheduler::main().advance(1.0);
+    clock.advance(1.0);
     source->give(frame);
-    foundation::Scheduler::main().advance(10.0);
+    clock.advance(10.0);
     EXPECT_TRUE(reader->preview()->shownProblem().isEmpty());
-
-    reader.reset();
-    foundation::Scheduler::main().clear();
-    foundation::Scheduler::main().setManual(wasManual);
 }
 
 TEST(ReaderRealTime, ReadersOfAFolderOnTheRealEventLoopTakeItsPicturesInTurn)

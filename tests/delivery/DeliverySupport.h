@@ -7,7 +7,6 @@
 
 #include "delivery/Delivery.h"
 #include "delivery/Walk.h"
-#include "platform/foundation/Scheduler.h"
 #include "settings/ParameterSet.h"
 #include "support/RecordingPresenter.h"
 
@@ -40,27 +39,6 @@ public:
         RecordingPresenter::askManual();
         prompts.push_back(walk->promptShown());
     }
-};
-
-// The main scheduler in manual mode for a test: delayed calls run only when
-// the test moves the clock.
-class ManualTime {
-public:
-    ManualTime()
-    {
-        was_ = foundation::Scheduler::main().isManual();
-        foundation::Scheduler::main().clear();
-        foundation::Scheduler::main().setManual(true);
-    }
-    ~ManualTime()
-    {
-        foundation::Scheduler::main().clear();
-        foundation::Scheduler::main().setManual(was_);
-    }
-    void advance(double seconds) { foundation::Scheduler::main().advance(seconds); }
-
-private:
-    bool was_ = false;
 };
 
 }  // namespace deliverytest

@@ -9,6 +9,7 @@
 #include "DeliverySupport.h"
 #include "delivery/Messages.h"
 #include "support/LogRecorder.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrint.h"
 
 using deliverytest::PromptingPresenter;
@@ -20,7 +21,7 @@ class WalkTest : public ::testing::Test {
 protected:
     WalkTest() { presenter.walk = &walk; }
 
-    deliverytest::ManualTime time;
+    testsupport::ManualScheduler time;
     testsupport::LogRecorder log;
     delivery::ModeSets sets;
     PromptingPresenter presenter;

@@ -5,6 +5,7 @@
 #include "PlatformHelpers.h"
 #include "platform/ui/NavigationController.h"
 #include "support/EventLoop.h"
+#include "support/ManualScheduler.h"
 #include "support/QtPrint.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(Navigation, BarItemsReplaceTheBackButtonAndTheBarHides)
 
 TEST(Navigation, ModalDismissalShowsThePresenterAgainThenCompletes)
 {
-    platformtest::ManualScheduler manual;
+    testsupport::ManualScheduler manual;
     QStringList journal;
     auto root = std::make_shared<Screen>("main", &journal);
     ui::NavigationController nav(root);

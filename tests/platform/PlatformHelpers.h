@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "platform/foundation/Scheduler.h"
 #include "platform/ui/Window.h"
 
 namespace platformtest {
@@ -39,24 +38,5 @@ inline std::unique_ptr<ui::Window> shownWindow()
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
     return window;
 }
-
-// Puts the main scheduler into manual mode for one test and clears it after.
-class ManualScheduler {
-public:
-    ManualScheduler()
-    {
-        was_ = foundation::Scheduler::main().isManual();
-        foundation::Scheduler::main().clear();
-        foundation::Scheduler::main().setManual(true);
-    }
-    ~ManualScheduler()
-    {
-        foundation::Scheduler::main().clear();
-        foundation::Scheduler::main().setManual(was_);
-    }
-
-private:
-    bool was_ = false;
-};
 
 }  // namespace platformtest

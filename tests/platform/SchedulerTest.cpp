@@ -6,12 +6,13 @@
 #include "PlatformHelpers.h"
 #include "platform/foundation/Scheduler.h"
 #include "support/EventLoop.h"
+#include "support/ManualScheduler.h"
 
 using foundation::Scheduler;
 
 TEST(Scheduler, CallsRunByDueTimeTiesInTheOrderScheduled)
 {
-    platformtest::ManualScheduler manual;
+    testsupport::ManualScheduler manual;
     Scheduler& s = Scheduler::main();
     QStringList ran;
     s.after(0.5, [&] { ran << "b0.5"; });
@@ -32,7 +33,7 @@ TEST(Scheduler, CallsRunByDueTimeTiesInTheOrderScheduled)
 
 TEST(Scheduler, AdvanceRunsCallsScheduledOnTheWayWithinTheSpan)
 {
-    platformtest::ManualScheduler manual;
+    testsupport::ManualScheduler manual;
     Scheduler& s = Scheduler::main();
     std::vector<double> at;
     const double start = s.now();
@@ -55,7 +56,7 @@ TEST(Scheduler, AdvanceRunsCallsScheduledOnTheWayWithinTheSpan)
 
 TEST(Scheduler, RunAllStopsAtItsBoundAndClearDropsEverything)
 {
-    platformtest::ManualScheduler manual;
+    testsupport::ManualScheduler manual;
     Scheduler& s = Scheduler::main();
     int runs = 0;
     std::function<void()> again = [&] {
